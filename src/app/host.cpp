@@ -1,0 +1,61 @@
+#include "app/host.h"
+
+#include <cstdio>
+#include <string>
+
+#include "audio/audio.h"
+#include "bridge/bridge.h"
+#include "history/history.h"
+#include "talvex_config.h"
+#include "wallet/wallet.h"
+
+namespace talvex::app {
+
+namespace {
+
+int fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
+}  // namespace
+
+int run(const Options& options) {
+  // 1. The transaction cache: data directory, cache.db and its table, then closed again.
+  if (auto init = history::initialize_at_startup(); !init) return fatal(init.error());
+
+  // 2-3. Updater and process controls are reached through the same message channel.
+
+  // 4. The one shared state, empty in every run.
+  static wallet::ActiveWalletState state;
+
+  // 5-6. The protected-audio scheme and the command dispatcher.
+  static const bridge::Dispatcher dispatcher(state);
+
+  shell::Config config;
+  config.app_name = "talvex";
+  config.title = std::string(config::kWindowTitle);
+  config.width = config::kWindowWidth;
+  config.height = config::kWindowHeight;
+  config.content_security_policy = std::string(config::kContentSecurityPolicy);
+  config.find_asset = find_ui_asset;
+  config.schemes.emplace("talvex-audio", audio::make_scheme_handler(state));
+  config.on_message = [](const std::string& request) {
+    bridge::Outcome outcome = bridge::handle(dispatcher, request);
+    shell::MessageAnswer answer;
+    answer.ok = outcome.ok;
+    if (outcome.ok) {
+      answer.json = bridge::to_text(outcome.value);
+    } else {
+      answer.error = std::move(outcome.error);
+    }
+    return answer;
+  };
+  config.automation = options.automation;
+
+  // 7. The window and its event loop.
+  return shell::run(config);
+}
+
+}  // namespace talvex::app

@@ -1,0 +1,23 @@
+// The start-up sequence and the wiring between the window and the host's commands.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace talvex::app {
+
+struct Options {
+  bool automation = false;
+};
+
+// Runs start-up in order and then the window's event loop. Answers the process exit status;
+// a start-up failure writes its message to standard error and answers non-zero before any
+// window exists.
+int run(const Options& options);
+
+// The built-in UI files (generated at build time).
+std::optional<shell::Asset> find_ui_asset(std::string_view path);
+
+}  // namespace talvex::app

@@ -1,0 +1,131 @@
+#include "crypto/crypto.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <climits>
+#include <memory>
+
+namespace talvex::crypto {
+
+void wipe(void* data, std::size_t len) {
+  if (data != nullptr && len > 0) OPENSSL_cleanse(data, len);
+}
+
+SecureBytes& SecureBytes::operator=(SecureBytes&& o) noexcept {
+  if (this != &o) {
+    clear();
+    b_ = std::move(o.b_);
+  }
+  return *this;
+}
+
+void SecureBytes::clear() {
+  wipe(b_.data(), b_.size());
+  b_.clear();
+}
+
+bool random_bytes(std::span<std::uint8_t> out) {
+  if (out.empty()) return true;
+  if (out.size() > INT_MAX) return false;
+  return RAND_priv_bytes(out.data(), static_cast<int>(out.size())) == 1;
+}
+
+std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> data) {
+  std::array<std::uint8_t, 32> md{};
+  SHA256(data.data(), data.size(), md.data());
+  return md;
+}
+
+bool scrypt(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+            std::uint64_t n, std::uint32_t r, std::uint32_t p, std::span<std::uint8_t> out) {
+  // maxmem 0 keeps OpenSSL's default limit (32 MiB), enough for N=2^14, r=8.
+  static const char kEmpty[1] = {0};
+  const char* pass = password.empty() ? kEmpty : reinterpret_cast<const char*>(password.data());
+  const unsigned char* s = salt.empty() ? reinterpret_cast<const unsigned char*>(kEmpty)
+                                        : salt.data();
+  return EVP_PBE_scrypt(pass, password.size(), s, salt.size(), n, r, p, 0, out.data(),
+                        out.size()) == 1;
+}
+
+namespace {
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+constexpr std::size_t kChunk = 1u << 30;  // EVP_*Update takes int lengths
+}  // namespace
+
+std::optional<Bytes> aes256gcm_seal(std::span<const std::uint8_t> key32,
+                                    std::span<const std::uint8_t> nonce,
+                                    std::span<const std::uint8_t> plaintext) {
+  // GCM's limit for one message: 2^39 - 256 bits.
+  if (key32.size() != 32 || nonce.empty() || plaintext.size() > (1ull << 36) - 32) {
+    return std::nullopt;
+  }
+  CtxPtr ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return std::nullopt;
+  if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()),
+                          nullptr) != 1 ||
+      EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key32.data(), nonce.data()) != 1) {
+    return std::nullopt;
+  }
+  Bytes out(plaintext.size() + kGcmTagLen);
+  std::size_t off = 0;
+  while (off < plaintext.size()) {
+    const std::size_t n = std::min(kChunk, plaintext.size() - off);
+    int len = 0;
+    if (EVP_EncryptUpdate(ctx.get(), out.data() + off, &len, plaintext.data() + off,
+                          static_cast<int>(n)) != 1) {
+      return std::nullopt;
+    }
+    off += static_cast<std::size_t>(len);
+  }
+  int fin = 0;
+  if (EVP_EncryptFinal_ex(ctx.get(), out.data() + off, &fin) != 1) return std::nullopt;
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagLen,
+                          out.data() + plaintext.size()) != 1) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<SecureBytes> aes256gcm_open(std::span<const std::uint8_t> key32,
+                                          std::span<const std::uint8_t> nonce,
+                                          std::span<const std::uint8_t> sealed) {
+  if (key32.size() != 32 || nonce.empty() || sealed.size() < kGcmTagLen) return std::nullopt;
+  const std::size_t ct_len = sealed.size() - kGcmTagLen;
+  CtxPtr ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return std::nullopt;
+  if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()),
+                          nullptr) != 1 ||
+      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key32.data(), nonce.data()) != 1) {
+    return std::nullopt;
+  }
+  SecureBytes out(ct_len);
+  std::size_t off = 0;
+  while (off < ct_len) {
+    const std::size_t n = std::min(kChunk, ct_len - off);
+    int len = 0;
+    if (EVP_DecryptUpdate(ctx.get(), out.data() + off, &len, sealed.data() + off,
+                          static_cast<int>(n)) != 1) {
+      return std::nullopt;  // out is wiped by its destructor
+    }
+    off += static_cast<std::size_t>(len);
+  }
+  std::uint8_t tag[kGcmTagLen];
+  std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ct_len), sealed.end(), tag);
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) != 1) {
+    return std::nullopt;
+  }
+  int fin = 0;
+  if (EVP_DecryptFinal_ex(ctx.get(), out.data() + off, &fin) != 1) return std::nullopt;
+  return out;
+}
+
+}  // namespace talvex::crypto

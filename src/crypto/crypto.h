@@ -1,0 +1,70 @@
+// Thin wrappers over OpenSSL: secure random, SHA-256, scrypt, AES-256-GCM and wiping.
+// Each returns plain success or failure; none logs or throws.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace talvex::crypto {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Overwrites memory in a way the compiler may not elide.
+void wipe(void* data, std::size_t len);
+
+// A byte buffer that is wiped when it goes away (for keys and plaintext).
+class SecureBytes {
+ public:
+  SecureBytes() = default;
+  explicit SecureBytes(std::size_t n) : b_(n) {}
+  explicit SecureBytes(Bytes b) : b_(std::move(b)) {}
+  SecureBytes(const SecureBytes&) = delete;
+  SecureBytes& operator=(const SecureBytes&) = delete;
+  SecureBytes(SecureBytes&& o) noexcept : b_(std::move(o.b_)) {}
+  SecureBytes& operator=(SecureBytes&& o) noexcept;
+  ~SecureBytes() { clear(); }
+
+  void clear();
+  std::uint8_t* data() { return b_.data(); }
+  const std::uint8_t* data() const { return b_.data(); }
+  std::size_t size() const { return b_.size(); }
+  void resize(std::size_t n) { b_.resize(n); }
+  std::span<const std::uint8_t> span() const { return b_; }
+  std::span<std::uint8_t> span() { return b_; }
+
+ private:
+  Bytes b_;
+};
+
+// Fills `out` from the OS-seeded generator. False only if the generator fails.
+bool random_bytes(std::span<std::uint8_t> out);
+
+std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> data);
+
+// scrypt (RFC 7914) into `out`. False if the parameters are refused or memory runs out.
+bool scrypt(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+            std::uint64_t n, std::uint32_t r, std::uint32_t p, std::span<std::uint8_t> out);
+
+inline constexpr std::size_t kGcmTagLen = 16;
+
+// AES-256-GCM without associated data: ciphertext followed by the 16-byte tag.
+// Fails (nullopt) only when the cipher refuses the input.
+std::optional<Bytes> aes256gcm_seal(std::span<const std::uint8_t> key32,
+                                    std::span<const std::uint8_t> nonce,
+                                    std::span<const std::uint8_t> plaintext);
+
+// Opens ciphertext||tag. nullopt when the tag does not verify; never yields partial plaintext.
+std::optional<SecureBytes> aes256gcm_open(std::span<const std::uint8_t> key32,
+                                          std::span<const std::uint8_t> nonce,
+                                          std::span<const std::uint8_t> sealed);
+
+inline std::span<const std::uint8_t> as_bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace talvex::crypto

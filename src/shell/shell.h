@@ -1,0 +1,55 @@
+// The window and its webview: one window loading the built-in UI, one message channel to the
+// host, and custom URI schemes answered asynchronously.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/scheme.h"
+
+namespace talvex::shell {
+
+struct Asset {
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  const char* mime = "application/octet-stream";
+};
+
+// Answer to one message from the page: a JSON text to resolve with, or an error to reject with.
+struct MessageAnswer {
+  bool ok = false;
+  std::string json;   // when ok
+  std::string error;  // when not ok
+};
+
+struct Config {
+  std::string app_name;  // process name; also the name an automation session reports
+  std::string title;
+  int width = 1024;
+  int height = 740;
+  std::string entry_page = "index.html";
+  std::string content_security_policy;
+  // Looks up a built-in UI file by its path without the leading "/".
+  std::function<std::optional<Asset>(std::string_view path)> find_asset;
+  // Receives the JSON text the page posted and answers it synchronously.
+  std::function<MessageAnswer(const std::string& request_json)> on_message;
+  std::map<std::string, SchemeHandler> schemes;
+  bool automation = false;  // let a WebDriver session drive the window (test builds only)
+};
+
+// Name of the message channel: the page posts with
+// window.webkit.messageHandlers.talvex.postMessage({cmd, args}) and awaits the promise.
+inline constexpr const char* kMessageChannel = "talvex";
+
+// Origin the UI is served from.
+inline constexpr const char* kAppOrigin = "app://localhost";
+
+// Creates the window and runs the event loop until it closes. Answers the process exit code;
+// on failure to start the shell writes the reason to standard error.
+int run(const Config& config);
+
+}  // namespace talvex::shell

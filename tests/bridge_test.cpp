@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "bridge/bridge.h"
+#include "testing/bridge_client.h"
+#include "testing/temp_home.h"
+
+namespace talvex::bridge {
+namespace {
+
+using testing::bridge_session;
+using testing::TempHome;
+
+// Every malformed request is refused before the command body runs, so nothing is written.
+TEST(BridgeArguments, RefusedBeforeAnyBodyRuns) {
+  struct Case {
+    const char* name;
+    const char* request;
+    std::vector<const char*> expect;  // fragments of the error text
+  } cases[] = {
+      {"missing password", R"({"cmd":"create_wallet","args":{"mnemonic":"a b c"}})",
+       {"`password`", "create_wallet"}},
+      {"both missing", R"({"cmd":"create_wallet","args":{}})", {"`mnemonic`", "create_wallet"}},
+      {"no args at all", R"({"cmd":"unlock_wallet"})", {"`password`", "unlock_wallet"}},
+      {"password not a string", R"({"cmd":"create_wallet","args":{"mnemonic":"m","password":5}})",
+       {"`password`", "create_wallet", "expected a string"}},
+      {"duplicate password",
+       R"({"cmd":"create_wallet","args":{"mnemonic":"m","password":"a","password":"b"}})",
+       {"`password`", "duplicate"}},
+      {"fractional timestamp",
+       R"({"cmd":"cache_transaction","args":{"tx":{"tx_hash":"0x1","from_address":"f","to_address":"t","amount":"1 gTVX","timestamp":1.5,"status":"Success"}}})",
+       {"`tx`", "cache_transaction", "1.5"}},
+      {"string timestamp",
+       R"({"cmd":"cache_transaction","args":{"tx":{"tx_hash":"0x1","from_address":"f","to_address":"t","amount":"1 gTVX","timestamp":"1700000000","status":"Success"}}})",
+       {"`tx`", "cache_transaction"}},
+      {"timestamp past i64",
+       R"({"cmd":"cache_transaction","args":{"tx":{"tx_hash":"0x1","from_address":"f","to_address":"t","amount":"1","timestamp":9223372036854775808,"status":"Success"}}})",
+       {"`tx`", "i64"}},
+      {"missing status",
+       R"({"cmd":"cache_transaction","args":{"tx":{"tx_hash":"0x1","from_address":"f","to_address":"t","amount":"1","timestamp":1}}})",
+       {"`tx`", "status"}},
+      {"duplicate member inside tx",
+       R"({"cmd":"cache_transaction","args":{"tx":{"tx_hash":"0x1","tx_hash":"0x2","from_address":"f","to_address":"t","amount":"1","timestamp":1,"status":"S"}}})",
+       {"`tx`", "duplicate field `tx_hash`"}},
+      {"tx not an object", R"({"cmd":"cache_transaction","args":{"tx":[1,2]}})", {"`tx`"}},
+      {"encrypt without output", R"({"cmd":"encrypt_audio","args":{"inputPath":"/x"}})",
+       {"`outputPath`", "encrypt_audio"}},
+      {"key null", R"({"cmd":"set_active_key","args":{"key":null}})", {"`key`", "set_active_key"}},
+      {"unknown command", R"({"cmd":"delete_wallet","args":{}})", {"delete_wallet", "not found"}},
+      {"case matters", R"({"cmd":"Unlock_Wallet","args":{"password":"x"}})", {"not found"}},
+  };
+  TempHome home;
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(c.request);
+  auto answers = bridge_session(home.path(), lines);
+  ASSERT_EQ(answers.size(), std::size(cases));
+  for (size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_TRUE(answers[i].contains("err")) << answers[i].dump();
+    const std::string e = answers[i]["err"];
+    for (const char* frag : cases[i].expect) {
+      EXPECT_NE(e.find(frag), std::string::npos) << e;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.data_dir() / "wallet.json"));
+  // The driver's start-up created the table; no request added a row.
+  auto rows = bridge_session(home.path(), {R"({"cmd":"get_cached_transactions"})"});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["ok"], Json::array());
+}
+
+TEST(BridgeArguments, ExtraMembersAreIgnored) {
+  TempHome home;
+  auto answers = bridge_session(
+      home.path(),
+      {R"({"cmd":"get_cached_transactions","args":{}})",
+       R"({"cmd":"set_active_key","args":{"key":"","unused":1}})"});
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0]["ok"], Json::array());
+  EXPECT_EQ(answers[1]["ok"], "Active key updated");
+}
+
+TEST(BridgeRequests, MalformedJsonIsAnErrorNotACrash) {
+  TempHome home;
+  auto answers = bridge_session(home.path(), {"{not json", "[]", R"({"cmd":1})",
+                                              R"({"cmd":"a","cmd":"b"})",
+                                              R"({"cmd":"set_active_key","args":{"key":"k"}})"});
+  ASSERT_EQ(answers.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(answers[i].contains("err")) << answers[i].dump();
+  EXPECT_EQ(answers[4]["ok"], "Active key updated");
+}
+
+TEST(BridgeRequests, OutputIsValidJsonEvenForInvalidUtf8) {
+  Json v = std::string("ok \xff\xfe bytes");
+  Json back;
+  EXPECT_NO_THROW(back = Json::parse(to_text(v)));
+  EXPECT_TRUE(back.is_string());
+}
+
+}  // namespace
+}  // namespace talvex::bridge
