@@ -1,0 +1,127 @@
+// Starts the real host binary under its own Xvfb and WebKitWebDriver, with a temporary HOME,
+// and hands back a selenium driver attached to the window. Everything started here runs in
+// its own process group and is stopped by stop().
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, existsSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Builder } from 'selenium-webdriver';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repoRoot = resolve(here, '../../..');
+export const hostBin = process.env.TALVEX_HOST_BIN || join(repoRoot, 'build', 'talvex-desktop-wallet');
+export const artifactsDir = join(repoRoot, 'test-artifacts');
+
+function freePort() {
+  return new Promise((res, rej) => {
+    const s = createServer();
+    s.unref();
+    s.on('error', rej);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => res(port));
+    });
+  });
+}
+
+function startGroup(cmd, args, env) {
+  const child = spawn(cmd, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+  child.output = '';
+  child.stdout.on('data', (d) => { child.output += d; });
+  child.stderr.on('data', (d) => { child.output += d; });
+  return child;
+}
+
+function stopGroup(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  try { process.kill(-child.pid, 'SIGTERM'); } catch { /* already gone */ }
+}
+
+async function waitFor(check, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+async function startXvfb() {
+  for (let n = 90 + Math.floor(Math.random() * 200); ; n++) {
+    if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
+    const x = startGroup('Xvfb', [`:${n}`, '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], process.env);
+    try {
+      await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`) || x.exitCode !== null, 5000, 'Xvfb');
+    } catch (e) { stopGroup(x); throw e; }
+    if (x.exitCode === null) return { proc: x, display: `:${n}` };
+  }
+}
+
+// options.home: an existing HOME to reuse (to test a second start); options.prepareHome(dir).
+export async function launch(options = {}) {
+  const home = options.home || mkdtempSync(join(tmpdir(), 'talvex-e2e-'));
+  if (options.prepareHome) await options.prepareHome(home);
+  const xvfb = await startXvfb();
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    HOME: home,
+    DISPLAY: xvfb.display,
+    // Software rendering: Xvfb has no GPU.
+    WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+    LIBGL_ALWAYS_SOFTWARE: '1',
+    NO_AT_BRIDGE: '1',
+  };
+  const wd = startGroup('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1'], env);
+  let driver;
+  try {
+    await waitFor(async () => {
+      try { return (await fetch(`http://127.0.0.1:${port}/status`)).ok; } catch { return false; }
+    }, 10000, 'WebKitWebDriver');
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: 'talvex',
+        'webkitgtk:browserOptions': { binary: hostBin, args: ['--automation'] },
+      })
+      .build();
+    await driver.manage().setTimeouts({ script: 30000 });
+  } catch (e) {
+    stopGroup(wd); stopGroup(xvfb.proc);
+    throw new Error(`${e.message}\n--- driver output ---\n${wd.output}`);
+  }
+  const app = {
+    driver,
+    home,
+    display: xvfb.display,
+    // Calls a host command through the page's real bridge; answers {ok} or {err}.
+    async invoke(cmd, args = {}) {
+      return driver.executeAsyncScript(function (c, a, done) {
+        window.webkit.messageHandlers.talvex.postMessage({ cmd: c, args: a })
+          .then((v) => done({ ok: v }))
+          .catch((e) => done({ err: e && e.message !== undefined ? e.message : String(e) }));
+      }, cmd, args);
+    },
+    async screenshot(name) {
+      const { mkdirSync, writeFileSync } = await import('node:fs');
+      mkdirSync(artifactsDir, { recursive: true });
+      const png = await driver.takeScreenshot();
+      const file = join(artifactsDir, `${name}.png`);
+      writeFileSync(file, Buffer.from(png, 'base64'));
+      return file;
+    },
+    async stop({ keepHome = false } = {}) {
+      try { await driver.quit(); } catch { /* the window may be gone already */ }
+      stopGroup(wd);
+      stopGroup(xvfb.proc);
+      if (!keepHome && !options.home) rmSync(home, { recursive: true, force: true });
+    },
+  };
+  return app;
+}
+
+export function readJson(path) {
+  return JSON.parse(readFileSync(path, 'utf8'));
+}

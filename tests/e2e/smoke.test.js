@@ -1,0 +1,43 @@
+// The real window: the page reaches the host through the bridge and gets its answers.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch } from './lib/app.js';
+
+test('the page calls host commands through the real bridge', async () => {
+  const app = await launch();
+  try {
+    const d = app.driver;
+    assert.equal(await d.getTitle() !== undefined, true);
+    const exists = await app.invoke('check_wallet_exists');
+    assert.deepEqual(exists, { ok: false });
+    assert.ok(existsSync(join(app.home, '.talvex', 'cache.db')), 'start-up created the cache');
+
+    assert.deepEqual(await app.invoke('get_cached_transactions'), { ok: [] });
+    const tx = { tx_hash: '0xab', from_address: '0xF', to_address: '0xT', amount: '1.5 gTVX', timestamp: 1700000000, status: 'Success' };
+    assert.deepEqual(await app.invoke('cache_transaction', { tx }), { ok: 'Transaction cached successfully' });
+    assert.deepEqual(await app.invoke('get_cached_transactions'), { ok: [tx] });
+
+    const bad = await app.invoke('cache_transaction', { tx: { ...tx, timestamp: 1.5 } });
+    assert.match(bad.err, /`tx`/);
+    const unknown = await app.invoke('no_such_command');
+    assert.match(unknown.err, /no_such_command/);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the page cannot navigate away from the built-in UI', async () => {
+  const app = await launch();
+  try {
+    const d = app.driver;
+    const before = await d.getCurrentUrl();
+    assert.equal(before, 'app://localhost/index.html');
+    await d.executeScript('window.location.href = "https://example.com/";');
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await d.getCurrentUrl(), before);
+  } finally {
+    await app.stop();
+  }
+});
