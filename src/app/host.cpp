@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "audio/audio.h"
 #include "bridge/bridge.h"
@@ -41,7 +42,8 @@ int run(const Options& options) {
   config.content_security_policy = std::string(config::kContentSecurityPolicy);
   config.find_asset = find_ui_asset;
   config.schemes.emplace("talvex-audio", audio::make_scheme_handler(state));
-  config.on_message = [](const std::string& request) {
+  config.on_message = [first = options.on_first_message](const std::string& request) mutable {
+    if (first) std::exchange(first, nullptr)();
     bridge::Outcome outcome = bridge::handle(dispatcher, request);
     shell::MessageAnswer answer;
     answer.ok = outcome.ok;

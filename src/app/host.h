@@ -1,6 +1,7 @@
 // The start-up sequence and the wiring between the window and the host's commands.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +11,8 @@ namespace talvex::app {
 
 struct Options {
   bool automation = false;
+  // Called once when the page's first message arrives, before it is answered (benchmarks).
+  std::function<void()> on_first_message;
 };
 
 // Runs start-up in order and then the window's event loop. Answers the process exit status;

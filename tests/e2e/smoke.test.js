@@ -41,3 +41,26 @@ test('the page cannot navigate away from the built-in UI', async () => {
     await app.stop();
   }
 });
+
+test('the page runs under a strict content security policy', async () => {
+  const app = await launch();
+  try {
+    const d = app.driver;
+    const result = await d.executeAsyncScript(function (done) {
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+      // An inline script and a connection to an origin outside the profile are both refused.
+      const s = document.createElement('script');
+      s.textContent = 'window.__inlineRan = true;';
+      document.head.appendChild(s);
+      fetch('http://127.0.0.2:9/steal').catch(() => {}).finally(() => {
+        setTimeout(() => done({ violations, inlineRan: window.__inlineRan === true }), 200);
+      });
+    });
+    assert.equal(result.inlineRan, false);
+    assert.ok(result.violations.some((v) => v.startsWith('script-src')), JSON.stringify(result));
+    assert.ok(result.violations.some((v) => v.startsWith('connect-src')), JSON.stringify(result));
+  } finally {
+    await app.stop();
+  }
+});
