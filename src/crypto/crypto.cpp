@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -59,72 +60,86 @@ using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 constexpr std::size_t kChunk = 1u << 30;  // EVP_*Update takes int lengths
 }  // namespace
 
+namespace {
+bool gcm_init(EVP_CIPHER_CTX* ctx, bool encrypt, std::span<const std::uint8_t> key32,
+              std::span<const std::uint8_t> nonce) {
+  auto init = encrypt ? EVP_EncryptInit_ex : EVP_DecryptInit_ex;
+  return init(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+         EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()),
+                             nullptr) == 1 &&
+         init(ctx, nullptr, nullptr, key32.data(), nonce.data()) == 1;
+}
+
+// Runs the cipher over `in` into `out` in chunks that fit the int lengths of EVP_*Update.
+bool gcm_update(EVP_CIPHER_CTX* ctx, bool encrypt, const std::uint8_t* in, std::uint8_t* out,
+                std::size_t len) {
+  auto update = encrypt ? EVP_EncryptUpdate : EVP_DecryptUpdate;
+  std::size_t off = 0;
+  while (off < len) {
+    const std::size_t n = std::min(kChunk, len - off);
+    int got = 0;
+    if (update(ctx, out + off, &got, in + off, static_cast<int>(n)) != 1 ||
+        static_cast<std::size_t>(got) != n) {
+      return false;
+    }
+    off += n;
+  }
+  return true;
+}
+}  // namespace
+
+bool aes256gcm_seal_into(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
+                         std::span<const std::uint8_t> plaintext, std::span<std::uint8_t> out) {
+  // GCM's limit for one message: 2^39 - 256 bits.
+  if (key32.size() != 32 || nonce.empty() || plaintext.size() > (1ull << 36) - 32 ||
+      out.size() != plaintext.size() + kGcmTagLen) {
+    return false;
+  }
+  CtxPtr ctx(EVP_CIPHER_CTX_new());
+  if (!ctx || !gcm_init(ctx.get(), true, key32, nonce) ||
+      !gcm_update(ctx.get(), true, plaintext.data(), out.data(), plaintext.size())) {
+    return false;
+  }
+  int fin = 0;
+  if (EVP_EncryptFinal_ex(ctx.get(), out.data() + plaintext.size(), &fin) != 1) return false;
+  return EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagLen,
+                             out.data() + plaintext.size()) == 1;
+}
+
+bool aes256gcm_open_into(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
+                         std::span<const std::uint8_t> sealed, std::span<std::uint8_t> out) {
+  if (key32.size() != 32 || nonce.empty() || sealed.size() < kGcmTagLen ||
+      out.size() != sealed.size() - kGcmTagLen) {
+    return false;
+  }
+  const std::size_t ct_len = sealed.size() - kGcmTagLen;
+  std::uint8_t tag[kGcmTagLen];
+  std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ct_len), sealed.end(), tag);
+  CtxPtr ctx(EVP_CIPHER_CTX_new());
+  int fin = 0;
+  const bool ok = ctx && gcm_init(ctx.get(), false, key32, nonce) &&
+                  gcm_update(ctx.get(), false, sealed.data(), out.data(), ct_len) &&
+                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) == 1 &&
+                  EVP_DecryptFinal_ex(ctx.get(), out.data() + ct_len, &fin) == 1;
+  if (!ok) wipe(out.data(), out.size());
+  return ok;
+}
+
 std::optional<Bytes> aes256gcm_seal(std::span<const std::uint8_t> key32,
                                     std::span<const std::uint8_t> nonce,
                                     std::span<const std::uint8_t> plaintext) {
-  // GCM's limit for one message: 2^39 - 256 bits.
-  if (key32.size() != 32 || nonce.empty() || plaintext.size() > (1ull << 36) - 32) {
-    return std::nullopt;
-  }
-  CtxPtr ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) return std::nullopt;
-  if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()),
-                          nullptr) != 1 ||
-      EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key32.data(), nonce.data()) != 1) {
-    return std::nullopt;
-  }
+  if (plaintext.size() > (1ull << 36) - 32) return std::nullopt;
   Bytes out(plaintext.size() + kGcmTagLen);
-  std::size_t off = 0;
-  while (off < plaintext.size()) {
-    const std::size_t n = std::min(kChunk, plaintext.size() - off);
-    int len = 0;
-    if (EVP_EncryptUpdate(ctx.get(), out.data() + off, &len, plaintext.data() + off,
-                          static_cast<int>(n)) != 1) {
-      return std::nullopt;
-    }
-    off += static_cast<std::size_t>(len);
-  }
-  int fin = 0;
-  if (EVP_EncryptFinal_ex(ctx.get(), out.data() + off, &fin) != 1) return std::nullopt;
-  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagLen,
-                          out.data() + plaintext.size()) != 1) {
-    return std::nullopt;
-  }
+  if (!aes256gcm_seal_into(key32, nonce, plaintext, out)) return std::nullopt;
   return out;
 }
 
 std::optional<SecureBytes> aes256gcm_open(std::span<const std::uint8_t> key32,
                                           std::span<const std::uint8_t> nonce,
                                           std::span<const std::uint8_t> sealed) {
-  if (key32.size() != 32 || nonce.empty() || sealed.size() < kGcmTagLen) return std::nullopt;
-  const std::size_t ct_len = sealed.size() - kGcmTagLen;
-  CtxPtr ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) return std::nullopt;
-  if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()),
-                          nullptr) != 1 ||
-      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key32.data(), nonce.data()) != 1) {
-    return std::nullopt;
-  }
-  SecureBytes out(ct_len);
-  std::size_t off = 0;
-  while (off < ct_len) {
-    const std::size_t n = std::min(kChunk, ct_len - off);
-    int len = 0;
-    if (EVP_DecryptUpdate(ctx.get(), out.data() + off, &len, sealed.data() + off,
-                          static_cast<int>(n)) != 1) {
-      return std::nullopt;  // out is wiped by its destructor
-    }
-    off += static_cast<std::size_t>(len);
-  }
-  std::uint8_t tag[kGcmTagLen];
-  std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ct_len), sealed.end(), tag);
-  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) != 1) {
-    return std::nullopt;
-  }
-  int fin = 0;
-  if (EVP_DecryptFinal_ex(ctx.get(), out.data() + off, &fin) != 1) return std::nullopt;
+  if (sealed.size() < kGcmTagLen) return std::nullopt;
+  SecureBytes out(sealed.size() - kGcmTagLen);
+  if (!aes256gcm_open_into(key32, nonce, sealed, out.span())) return std::nullopt;
   return out;
 }
 

@@ -63,6 +63,17 @@ std::optional<SecureBytes> aes256gcm_open(std::span<const std::uint8_t> key32,
                                           std::span<const std::uint8_t> nonce,
                                           std::span<const std::uint8_t> sealed);
 
+// As aes256gcm_seal, writing ciphertext||tag into `out`, which must hold exactly
+// plaintext.size() + 16 bytes. `out` may start at the plaintext itself (in-place sealing),
+// so a large file needs no second buffer. False when the cipher refuses the input.
+bool aes256gcm_seal_into(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
+                         std::span<const std::uint8_t> plaintext, std::span<std::uint8_t> out);
+
+// As aes256gcm_open, writing the plaintext into `out`, which must hold exactly
+// sealed.size() - 16 bytes. On failure `out` is wiped, so no unverified plaintext remains.
+bool aes256gcm_open_into(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
+                         std::span<const std::uint8_t> sealed, std::span<std::uint8_t> out);
+
 inline std::span<const std::uint8_t> as_bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
