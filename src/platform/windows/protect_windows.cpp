@@ -1,0 +1,50 @@
+// DPAPI: the blob is bound to the current Windows user. No description, no extra entropy, no
+// prompt, and CRYPTPROTECT_UI_FORBIDDEN so that no dialog can ever appear.
+#include <dpapi.h>
+#include <windows.h>
+
+#include <climits>
+
+#include "platform/protect.h"
+
+namespace talvex::platform {
+
+namespace {
+
+DATA_BLOB blob_of(std::string_view s) {
+  DATA_BLOB b;
+  b.cbData = static_cast<DWORD>(s.size());
+  b.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(s.data()));
+  return b;
+}
+
+}  // namespace
+
+std::optional<std::string> protect(std::string_view plain) {
+  if (plain.size() > static_cast<std::size_t>(MAXDWORD)) return std::nullopt;
+  DATA_BLOB in = blob_of(plain);
+  DATA_BLOB out{};
+  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    return std::nullopt;
+  }
+  std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
+  LocalFree(out.pbData);
+  return blob;
+}
+
+std::optional<crypto::SecureBytes> unprotect(std::string_view blob) {
+  if (blob.size() > static_cast<std::size_t>(MAXDWORD)) return std::nullopt;
+  DATA_BLOB in = blob_of(blob);
+  DATA_BLOB out{};
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          &out)) {
+    return std::nullopt;
+  }
+  crypto::SecureBytes plain(
+      crypto::Bytes(out.pbData, out.pbData + static_cast<std::size_t>(out.cbData)));
+  crypto::wipe(out.pbData, out.cbData);
+  LocalFree(out.pbData);
+  return plain;
+}
+
+}  // namespace talvex::platform
