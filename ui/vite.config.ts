@@ -1,0 +1,42 @@
+// The UI build. The build profile (config/<profile>.json, chosen by the host build through
+// TALVEX_PROFILE_FILE) becomes compile-time constants; the output goes to TALVEX_UI_OUT.
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+
+const profileFile = resolve(process.env.TALVEX_PROFILE_FILE ?? resolve(__dirname, '../config/devnet.json'));
+const profile = JSON.parse(readFileSync(profileFile, 'utf8'));
+
+// Only what the page needs; the rest of the profile (window, audio salt) stays in the host.
+const uiProfile = {
+  version: profile.app.version,
+  chain: profile.chain,
+  contracts: profile.contracts,
+  services: profile.services,
+  update: { endpoints: profile.update?.endpoints ?? [] },
+};
+
+export default defineConfig({
+  plugins: [react()],
+  base: '/',
+  define: { __TALVEX_PROFILE__: JSON.stringify(uiProfile) },
+  build: {
+    outDir: process.env.TALVEX_UI_OUT ? resolve(process.env.TALVEX_UI_OUT) : 'dist',
+    emptyOutDir: true,
+    // The page's policy allows scripts, styles and fonts only from the app origin:
+    // nothing may be inlined as a data: URL, and no inline preload helper script.
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    target: 'es2022',
+    chunkSizeWarningLimit: 1200,
+    reportCompressedSize: true,
+  },
+  test: {
+    include: ['test/**/*.test.ts'],
+    globalSetup: ['test/devnet.global.ts'],
+    testTimeout: 60_000,
+    hookTimeout: 120_000,
+    fileParallelism: false,
+  },
+});
