@@ -1,0 +1,139 @@
+#!/usr/bin/env node
+// Update feed test double: two loopback endpoints serving manifests and artifacts.
+//
+//   node server.mjs [--ports 18601,18602] [--root DIR]
+//
+// Port 0 picks a free port. Once listening it prints one JSON line {"ports":[a,b]} on stdout.
+// Every port answers any path ending in "latest.json" with its endpoint's manifest, and
+// GET /artifacts/<name> with the file <root>/<name> (add "?chunked=1" to send it without a
+// Content-Length, in several chunks). Each endpoint is switched at run time on its own port:
+//
+//   POST /__admin/state  {"mode":"serve"|"404"|"stall", "manifest":{...} | "body":"raw text",
+//                         "stallMs":5000}
+//   GET  /__admin/state  -> {"mode", "stallMs", "requests": manifest requests so far,
+//                            "accept": the Accept header of the last one}
+//   (add "resetCount": true to the POST to start counting again)
+//
+// "stall" holds the request for stallMs before answering the manifest, so a client that waits
+// long enough would still get a valid answer: only its timeout makes it move on.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+
+const args = process.argv.slice(2);
+function option(name, fallback) {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+}
+const ports = option('--ports', '18601,18602').split(',').map(Number);
+const root = path.resolve(option('--root', process.cwd()));
+
+function newState() {
+  return { mode: 'serve', manifest: null, body: null, stallMs: 5000, requests: 0, accept: null };
+}
+
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+    req.on('error', reject);
+  });
+}
+
+function send(res, status, body, type = 'application/json') {
+  res.writeHead(status, { 'Content-Type': type, 'Content-Length': Buffer.byteLength(body) });
+  res.end(body);
+}
+
+function serveManifest(state, res) {
+  if (state.body !== null) return send(res, 200, state.body);
+  if (state.manifest === null) return send(res, 404, '{"error":"no manifest"}');
+  return send(res, 200, JSON.stringify(state.manifest));
+}
+
+async function serveArtifact(url, res) {
+  const name = decodeURIComponent(url.pathname.slice('/artifacts/'.length));
+  // Only plain file names inside the root are served.
+  if (!name || name.includes('/') || name.includes('\\') || name.startsWith('.')) {
+    return send(res, 404, '{"error":"not found"}');
+  }
+  let bytes;
+  try {
+    bytes = await readFile(path.join(root, name));
+  } catch {
+    return send(res, 404, '{"error":"not found"}');
+  }
+  if (url.searchParams.get('chunked') !== '1') {
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length });
+    return res.end(bytes);
+  }
+  res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+  const step = Math.max(1, Math.ceil(bytes.length / 4));
+  for (let off = 0; off < bytes.length; off += step) {
+    res.write(bytes.subarray(off, off + step));
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  res.end();
+}
+
+function handler(state) {
+  return async (req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    try {
+      if (url.pathname === '/__admin/state') {
+        if (req.method === 'GET') {
+          const { mode, stallMs, requests, accept } = state;
+          return send(res, 200, JSON.stringify({ mode, stallMs, requests, accept }));
+        }
+        const update = JSON.parse(await readBody(req));
+        if (update.mode !== undefined) {
+          if (!['serve', '404', 'stall'].includes(update.mode)) {
+            return send(res, 400, '{"error":"mode must be serve, 404 or stall"}');
+          }
+          state.mode = update.mode;
+        }
+        if (update.manifest !== undefined) {
+          state.manifest = update.manifest;
+          state.body = null;
+        }
+        if (update.body !== undefined) state.body = update.body;
+        if (update.stallMs !== undefined) state.stallMs = Number(update.stallMs);
+        if (update.resetCount) state.requests = 0;
+        return send(res, 200, '{"ok":true}');
+      }
+      if (url.pathname.startsWith('/artifacts/')) return await serveArtifact(url, res);
+      if (url.pathname.endsWith('latest.json')) {
+        state.requests += 1;
+        state.accept = req.headers.accept ?? null;
+        if (state.mode === '404') return send(res, 404, '{"error":"not found"}');
+        if (state.mode === 'stall') {
+          const timer = setTimeout(() => serveManifest(state, res), state.stallMs);
+          res.on('close', () => clearTimeout(timer));
+          return;
+        }
+        return serveManifest(state, res);
+      }
+      return send(res, 404, '{"error":"not found"}');
+    } catch (e) {
+      return send(res, 400, JSON.stringify({ error: String(e.message || e) }));
+    }
+  };
+}
+
+const servers = ports.map((port) => {
+  const server = createServer(handler(newState()));
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve(server.address().port));
+  });
+});
+
+Promise.all(servers).then(
+  (bound) => process.stdout.write(JSON.stringify({ ports: bound }) + '\n'),
+  (e) => {
+    process.stderr.write(`update-feed: ${e.message}\n`);
+    process.exit(1);
+  },
+);
+process.on('SIGTERM', () => process.exit(0));

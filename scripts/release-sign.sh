@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Signs release artifacts with minisign and writes the update manifest for both feed endpoints.
+#
+#   scripts/release-sign.sh --version 1.5.0 --key path/to/minisign.key --out feed/ \
+#       --artifact linux-x86_64 build/talvex-desktop-wallet https://download.example.com/... \
+#       [--artifact windows-x86_64 setup.exe URL] [--notes TEXT | --notes-file FILE] \
+#       [--pub-date RFC3339] [--pubkey minisign.pub] [--legacy]
+#
+# Each artifact gets FILE.minisig beside it, signed prehashed (minisign's default; --legacy
+# signs the whole file instead, for old verifiers) with the trusted comment
+# "version:<v> timestamp:<unix> file:<name>". The host refuses an artifact whose signed
+# version differs from the manifest's, so a signature cannot be reused for another release.
+# The manifest is written to <out>/download/desktop/latest.json and
+# <out>/api/desktop/latest.json, the paths of the two feed endpoints. With --pubkey each
+# signature is checked with minisign -V before the manifest is written.
+set -euo pipefail
+
+usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+
+version="" key="" out="" notes="" notes_file="" pub_date="" pubkey="" legacy=0
+platforms=() files=() urls=()
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --version) version="$2"; shift 2 ;;
+    --key) key="$2"; shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    --notes) notes="$2"; shift 2 ;;
+    --notes-file) notes_file="$2"; shift 2 ;;
+    --pub-date) pub_date="$2"; shift 2 ;;
+    --pubkey) pubkey="$2"; shift 2 ;;
+    --legacy) legacy=1; shift ;;
+    --artifact)
+      [[ $# -ge 4 ]] || usage
+      platforms+=("$2"); files+=("$3"); urls+=("$4"); shift 4 ;;
+    -h|--help) usage ;;
+    *) echo "release-sign: unknown argument $1" >&2; usage ;;
+  esac
+done
+[[ -n "$version" && -n "$key" && -n "$out" && ${#files[@]} -gt 0 ]] || usage
+# The same strict form the host reads: optional "v", one to four parts of digits.
+if ! [[ "$version" =~ ^v?[0-9]{1,9}(\.[0-9]{1,9}){0,3}$ ]]; then
+  echo "release-sign: version must look like 1.5.0, got '$version'" >&2
+  exit 2
+fi
+command -v minisign >/dev/null || { echo "release-sign: minisign not found" >&2; exit 1; }
+[[ -n "$notes_file" ]] && notes="$(cat "$notes_file")"
+[[ -n "$pub_date" ]] || pub_date="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
+plain_version="${version#v}"
+
+entries=()
+for i in "${!files[@]}"; do
+  file="${files[$i]}"
+  [[ -f "$file" ]] || { echo "release-sign: no file $file" >&2; exit 1; }
+  comment="version:${plain_version} timestamp:$(date +%s) file:$(basename "$file")"
+  flags=()
+  [[ $legacy -eq 1 ]] && flags+=(-l)
+  minisign -S "${flags[@]}" -s "$key" -m "$file" -x "$file.minisig" -t "$comment" >/dev/null
+  if [[ -n "$pubkey" ]]; then
+    minisign -V -q -p "$pubkey" -m "$file" -x "$file.minisig" >/dev/null
+  fi
+  entries+=("${platforms[$i]}" "${urls[$i]}" "$(base64 -w0 "$file.minisig")")
+done
+
+mkdir -p "$out/download/desktop" "$out/api/desktop"
+python3 - "$version" "$notes" "$pub_date" "$out" "${entries[@]}" <<'PY'
+import json, sys
+version, notes, pub_date, out, *rest = sys.argv[1:]
+platforms = {}
+for i in range(0, len(rest), 3):
+    platforms[rest[i]] = {"url": rest[i + 1], "signature": rest[i + 2]}
+manifest = {"version": version, "notes": notes, "pub_date": pub_date, "platforms": platforms}
+text = json.dumps(manifest, ensure_ascii=False, indent=2) + "\n"
+for sub in ("download/desktop", "api/desktop"):
+    with open(f"{out}/{sub}/latest.json", "w", encoding="utf-8") as f:
+        f.write(text)
+PY
+echo "release-sign: signed ${#files[@]} artifact(s) for $version; manifests in $out"
