@@ -1,0 +1,289 @@
+// The audio command and the talvex-audio handler as the page reaches them, through the
+// bridge driver with real files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "audio/container.h"
+#include "crypto/crypto.h"
+#include "testing/bridge_client.h"
+#include "testing/temp_home.h"
+
+namespace talvex::audio {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using testing::bridge_session;
+using testing::read_text;
+using testing::TempHome;
+using testing::write_text;
+
+const std::string kKeyA = "0x" + std::string(64, 'a');
+const std::string kKeyB = "0x" + std::string(64, 'b');
+const std::string kDecrypted = "\xF0\x9F\x94\x92 Decrypted DRM audio successfully in memory";
+const std::string kRaw =
+    "\xF0\x9F\x94\x93 File is not encrypted or decryption failed, serving raw bytes";
+
+std::string set_key(const std::string& key) {
+  return ordered_json{{"cmd", "set_active_key"}, {"args", {{"key", key}}}}.dump();
+}
+
+std::string encrypt(const fs::path& in, const fs::path& out) {
+  return ordered_json{{"cmd", "encrypt_audio"},
+                      {"args", {{"inputPath", in.string()}, {"outputPath", out.string()}}}}
+      .dump();
+}
+
+std::string fetch(const std::string& uri) {
+  return ordered_json{{"scheme", "talvex-audio"}, {"uri", uri}}.dump();
+}
+
+std::string uri_for(const fs::path& p) { return "talvex-audio://localhost" + p.string(); }
+
+std::string unbase64(const std::string& in) {
+  auto val = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    return c == '+' ? 62 : c == '/' ? 63 : -1;
+  };
+  std::string out;
+  unsigned acc = 0;
+  int bits = 0;
+  for (char c : in) {
+    int v = val(c);
+    if (v < 0) continue;
+    acc = (acc << 6) | static_cast<unsigned>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xff);
+    }
+  }
+  return out;
+}
+
+// Something that looks like an MP3 to a player: an ID3 header and frame-ish bytes.
+std::string fake_mp3(std::size_t n, unsigned seed) {
+  std::string s = "ID3\x04\x00\x00\x00\x00\x00\x00";
+  while (s.size() < n) s += static_cast<char>((s.size() * seed + 0x5b) & 0xff);
+  s.resize(n);
+  return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    out.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out;
+}
+
+std::size_t entries_in(const fs::path& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
+class AudioBridge : public ::testing::Test {
+ protected:
+  fs::path music() const { return home_.path() / "music"; }
+  void SetUp() override { fs::create_directories(music()); }
+  TempHome home_;
+};
+
+TEST_F(AudioBridge, EncryptNeedsAnActiveKey) {
+  const fs::path in = music() / "a.mp3";
+  write_text(in, fake_mp3(1000, 3));
+  // Unlocking answers the vault text and sets no key; only set_active_key does.
+  auto answers = bridge_session(
+      home_.path(),
+      {R"({"cmd":"create_wallet","args":{"mnemonic":"abandon ability","password":"pw"}})",
+       R"({"cmd":"unlock_wallet","args":{"password":"pw"}})", encrypt(in, music() / "a.tvx")});
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[2]["err"], "Wallet not unlocked");
+  EXPECT_EQ(entries_in(music()), 1u);
+}
+
+TEST_F(AudioBridge, EncryptedFileOpensUnderThatKeyOnly) {
+  const fs::path in = music() / "a.mp3";
+  const std::string plain = fake_mp3(70000, 5);
+  write_text(in, plain);
+  auto answers = bridge_session(home_.path(), {set_key(kKeyA), encrypt(in, music() / "a.tvx"),
+                                               encrypt(in, music() / "b.tvx")});
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[1]["ok"], "Audio encrypted successfully");
+  EXPECT_EQ(answers[2]["ok"], "Audio encrypted successfully");
+  const std::string a = read_text(music() / "a.tvx");
+  const std::string b = read_text(music() / "b.tvx");
+  EXPECT_EQ(a.size(), plain.size() + 28);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(open_container(derive_audio_key(kKeyA), byte_span(a)), plain);
+  EXPECT_EQ(open_container(derive_audio_key(kKeyA), byte_span(b)), plain);
+  EXPECT_FALSE(open_container(derive_audio_key(kKeyB), byte_span(a)).has_value());
+  EXPECT_EQ(read_text(in), plain);
+}
+
+TEST_F(AudioBridge, EncryptInPlaceReplacesTheFileWithItsContainer) {
+  const fs::path f = music() / "song.mp3";
+  const std::string plain = fake_mp3(5000, 7);
+  write_text(f, plain);
+  auto answers = bridge_session(home_.path(), {set_key(kKeyA), encrypt(f, f)});
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1]["ok"], "Audio encrypted successfully");
+  const std::string c = read_text(f);
+  EXPECT_EQ(c.size(), plain.size() + 28);
+  EXPECT_EQ(open_container(derive_audio_key(kKeyA), byte_span(c)), plain);
+  EXPECT_EQ(entries_in(music()), 1u);  // no temporary file left behind
+}
+
+TEST_F(AudioBridge, EncryptFailuresWriteNothing) {
+  const fs::path in = music() / "a.mp3";
+  write_text(in, fake_mp3(2000, 9));
+  struct Case {
+    const char* name;
+    fs::path input;
+    fs::path output;
+    const char* error;
+  } cases[] = {
+      {"output folder missing", in, music() / "missing" / "a.tvx",
+       "No such file or directory (os error 2)"},
+      {"input missing", music() / "none.mp3", music() / "x.tvx",
+       "No such file or directory (os error 2)"},
+      {"input is a folder", music(), music() / "y.tvx", "Is a directory (os error 21)"},
+      {"output is a folder", in, home_.path(), "Is a directory (os error 21)"},
+  };
+  std::vector<std::string> lines = {set_key(kKeyA)};
+  for (const auto& c : cases) lines.push_back(encrypt(c.input, c.output));
+  auto answers = bridge_session(home_.path(), lines);
+  ASSERT_EQ(answers.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(answers[i + 1]["err"], cases[i].error) << answers[i + 1].dump();
+  }
+  EXPECT_FALSE(fs::exists(music() / "missing"));
+  EXPECT_EQ(entries_in(music()), 1u);
+}
+
+// The write fails part-way (file size limit); the file at the output path, here the input
+// itself, stays as it was and no temporary file remains.
+TEST_F(AudioBridge, FailedWriteKeepsTheOldFile) {
+  const fs::path f = music() / "big.mp3";
+  const std::string plain = fake_mp3(1 << 20, 11);
+  write_text(f, plain);
+  const fs::path other = music() / "old.tvx";
+  write_text(other, "previous container");
+  // The driver's start-up creates cache.db first, under no limit, so the limit only bites
+  // on the container write.
+  ASSERT_EQ(bridge_session(home_.path(), {set_key(kKeyA)}).size(), 1u);
+  const std::string script = "trap '' XFSZ; ulimit -f 256; exec " + std::string(TALVEX_BRIDGE_BIN);
+  std::string input = set_key(kKeyA) + "\n" + encrypt(f, f) + "\n" + encrypt(f, other) + "\n";
+  auto r = testing::run_process({"/bin/sh", "-c", script}, home_.path(), input);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(ordered_json::parse(lines[1])["err"], "File too large (os error 27)");
+  EXPECT_EQ(ordered_json::parse(lines[2])["err"], "File too large (os error 27)");
+  EXPECT_TRUE(read_text(f) == plain) << "the original was damaged";
+  EXPECT_EQ(read_text(other), "previous container");
+  EXPECT_EQ(entries_in(music()), 2u);
+}
+
+TEST_F(AudioBridge, SchemeAnswers) {
+  const std::string mp3 = fake_mp3(30000, 13);
+  const std::string song = fake_mp3(20000, 17);
+  write_text(music() / "plain.mp3", mp3);
+  write_text(music() / "song.mp3", song);
+  write_text(music() / "empty.mp3", "");
+  write_text(music() / "my song.mp3", song);
+  write_text(music() / "\xE6\x88\x91\xE7\x9A\x84\xE6\xAD\x8C.mp3", song);  // 我的歌
+  write_text(music() / "100%zz.mp3", song);
+  write_text(music() / "legacy.tvx", [&] {
+    // Containers written before nonces were stored: ciphertext || tag under the zero nonce.
+    const std::uint8_t zero[12] = {};
+    auto s = crypto::aes256gcm_seal(derive_audio_key(kKeyA), zero, byte_span(song));
+    return std::string(s->begin(), s->end());
+  }());
+  fs::create_directories(music() / "folder.tvx");
+  // Containers made by the command itself, under two keys.
+  ASSERT_EQ(bridge_session(home_.path(),
+                           {set_key(kKeyA), encrypt(music() / "song.mp3", music() / "a.tvx"),
+                            set_key(kKeyB), encrypt(music() / "song.mp3", music() / "b.tvx")})
+                .size(),
+            4u);
+  const std::string a_raw = read_text(music() / "a.tvx");
+  const std::string b_raw = read_text(music() / "b.tvx");
+  ASSERT_EQ(a_raw.size(), song.size() + 28);
+  const std::string base = uri_for(music());
+
+  struct Case {
+    const char* name;
+    std::string uri;
+    int status;
+    std::string body;
+    const std::string* line;  // the diagnostic line, or none for an error answer
+  };
+  const std::vector<Case> under_a = {
+      {"plain mp3 served raw", base + "/plain.mp3", 200, mp3, &kRaw},
+      {"container under the active key", base + "/a.tvx", 200, song, &kDecrypted},
+      {"legacy container under the active key", base + "/legacy.tvx", 200, song, &kDecrypted},
+      {"container under another key", base + "/b.tvx", 200, b_raw, &kRaw},
+      {"query and fragment ignored", base + "/a.tvx?t=30&x=%20#frag", 200, song, &kDecrypted},
+      {"escaped space", base + "/my%20song.mp3", 200, song, &kRaw},
+      {"escaped Chinese name", base + "/%E6%88%91%E7%9A%84%E6%AD%8C.mp3", 200, song, &kRaw},
+      {"malformed escape kept", base + "/100%zz.mp3", 200, song, &kRaw},
+      {"empty file", base + "/empty.mp3", 200, "", &kRaw},
+      {"missing file", base + "/none.tvx", 500, "Encrypted audio file not found", nullptr},
+      {"missing folder", base + "/none/a.tvx", 500, "Encrypted audio file not found", nullptr},
+      {"escaped NUL names nothing", base + "/a.tvx%00.mp3", 500, "Encrypted audio file not found",
+       nullptr},
+      {"folder", base + "/folder.tvx", 500, "Is a directory (os error 21)", nullptr},
+  };
+  const std::vector<Case> no_key = {
+      {"no key: container served raw", base + "/a.tvx", 200, a_raw, &kRaw},
+      {"no key: legacy served raw", base + "/legacy.tvx", 200, read_text(music() / "legacy.tvx"),
+       &kRaw},
+  };
+
+  auto run = [&](const std::vector<Case>& cases, std::vector<std::string> lines) {
+    for (const auto& c : cases) lines.push_back(fetch(c.uri));
+    std::string diagnostics;
+    auto answers = bridge_session(home_.path(), lines, &diagnostics);
+    ASSERT_EQ(answers.size(), lines.size());
+    std::vector<std::string> expected_lines;
+    const std::size_t first = lines.size() - cases.size();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      const auto& got = answers[first + i];
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(got["status"], c.status);
+      const std::string body = unbase64(got["body_base64"]);
+      EXPECT_TRUE(body == c.body) << "body of " << body.size() << " bytes, expected "
+                                  << c.body.size();
+      if (c.status == 200) {
+        EXPECT_EQ(got["headers"].dump(),
+                  R"({"Content-Type":"audio/mpeg","Access-Control-Allow-Origin":"*"})");
+      } else {
+        EXPECT_EQ(got["headers"], ordered_json::object());
+      }
+      if (c.line) expected_lines.push_back(*c.line);
+    }
+    EXPECT_EQ(lines_of(diagnostics), expected_lines);
+  };
+  {
+    SCOPED_TRACE("key A active");
+    run(under_a, {set_key(kKeyA)});
+  }
+  {
+    SCOPED_TRACE("no key set");
+    run(no_key, {});
+  }
+}
+
+}  // namespace
+}  // namespace talvex::audio
