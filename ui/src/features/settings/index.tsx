@@ -1,0 +1,4 @@
+// The "settings" tab. Its screen is not built yet: the content area stays empty.
+export function SettingsScreen() {
+  return <section data-tab="settings" />;
+}
