@@ -12,7 +12,7 @@ apt_packages=(
   libssl-dev libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libgtest-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   xvfb xauth dbus dbus-x11 at-spi2-core webkit2gtk-driver
-  clang libclang-rt-14-dev minisign imagemagick
+  clang libclang-rt-14-dev minisign imagemagick fonts-wqy-microhei
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 
