@@ -42,7 +42,9 @@ if ! [[ "$version" =~ ^v?[0-9]{1,9}(\.[0-9]{1,9}){0,3}$ ]]; then
   echo "release-sign: version must look like 1.5.0, got '$version'" >&2
   exit 2
 fi
-command -v minisign >/dev/null || { echo "release-sign: minisign not found" >&2; exit 1; }
+for tool in minisign jq base64; do
+  command -v "$tool" >/dev/null || { echo "release-sign: $tool not found" >&2; exit 1; }
+done
 [[ -n "$notes_file" ]] && notes="$(cat "$notes_file")"
 [[ -n "$pub_date" ]] || pub_date="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
 plain_version="${version#v}"
@@ -62,16 +64,12 @@ for i in "${!files[@]}"; do
 done
 
 mkdir -p "$out/download/desktop" "$out/api/desktop"
-python3 - "$version" "$notes" "$pub_date" "$out" "${entries[@]}" <<'PY'
-import json, sys
-version, notes, pub_date, out, *rest = sys.argv[1:]
-platforms = {}
-for i in range(0, len(rest), 3):
-    platforms[rest[i]] = {"url": rest[i + 1], "signature": rest[i + 2]}
-manifest = {"version": version, "notes": notes, "pub_date": pub_date, "platforms": platforms}
-text = json.dumps(manifest, ensure_ascii=False, indent=2) + "\n"
-for sub in ("download/desktop", "api/desktop"):
-    with open(f"{out}/{sub}/latest.json", "w", encoding="utf-8") as f:
-        f.write(text)
-PY
+platforms='{}'
+for ((i = 0; i < ${#entries[@]}; i += 3)); do
+  platforms="$(jq -c --arg p "${entries[i]}" --arg u "${entries[i+1]}" --arg s "${entries[i+2]}" \
+    '. + {($p): {url: $u, signature: $s}}' <<<"$platforms")"
+done
+jq -n --arg v "$version" --arg n "$notes" --arg d "$pub_date" --argjson p "$platforms" \
+  '{version: $v, notes: $n, pub_date: $d, platforms: $p}' >"$out/download/desktop/latest.json"
+cp "$out/download/desktop/latest.json" "$out/api/desktop/latest.json"
 echo "release-sign: signed ${#files[@]} artifact(s) for $version; manifests in $out"

@@ -334,3 +334,52 @@ TEST_F(Feed, RunningProgramInstallsOverItselfAndRestartsIntoTheNewRelease) {
 
 }  // namespace
 }  // namespace talvex::update
+
+namespace talvex::update {
+namespace {
+
+TEST_F(Feed, ReleaseToolingOutputInstallsWithBothAlgorithms) {
+  for (const bool legacy : {false, true}) {
+    SetUp();
+    const std::string name = legacy ? "talvex-1.6.0-legacy" : "talvex-1.6.0";
+    write_text(root_ / name, "release 1.6.0 " + name);
+    const fs::path out = program_.parent_path() / (name + "-feed");
+    std::vector<std::string> argv = {"/bin/bash",
+                                     std::string(TALVEX_SOURCE_DIR) + "/scripts/release-sign.sh",
+                                     "--version",
+                                     "v1.6.0",
+                                     "--key",
+                                     key_->secret_file.string(),
+                                     "--pubkey",
+                                     key_->public_file.string(),
+                                     "--out",
+                                     out.string(),
+                                     "--notes",
+                                     "Line one\nLine two",
+                                     "--artifact",
+                                     "linux-x86_64",
+                                     (root_ / name).string(),
+                                     feed_->artifact_url(name)};
+    if (legacy) argv.push_back("--legacy");
+    const auto run = testing::run_process(argv, home_->path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    // Both endpoints' files, served as the tool wrote them.
+    feed_->set(0, {{"body", read_text(out / "download/desktop/latest.json")}});
+    feed_->set(1, {{"body", read_text(out / "api/desktop/latest.json")}});
+    for (int endpoint = 0; endpoint < 2; ++endpoint) {
+      if (endpoint == 1) feed_->set(0, {{"mode", "404"}});
+      const auto check = Updater(settings_).check();
+      ASSERT_TRUE(check.ok()) << check.error();
+      ASSERT_TRUE(check.value().has_value());
+      EXPECT_EQ(check.value()->endpoint, feed_->manifest_url(endpoint));
+      EXPECT_EQ(check.value()->notes, "Line one\nLine two");
+      write_text(program_, "old program");
+      const auto r = Updater(settings_).download_and_install(*check.value(), {});
+      ASSERT_TRUE(r.ok()) << (legacy ? "legacy: " : "prehashed: ") << r.error();
+      EXPECT_EQ(read_text(program_), "release 1.6.0 " + name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talvex::update
