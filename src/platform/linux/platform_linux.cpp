@@ -54,7 +54,11 @@ std::string temp_name_for(const std::filesystem::path& target) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char suffix[17];
   std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-  return "." + target.filename().string() + ".tmp-" + suffix;
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".tmp-";
+  name += suffix;
+  return name;
 }
 
 }  // namespace
