@@ -12,12 +12,25 @@ const DEMO_ADDRESS = '0xd67F00C64152362F2d5e9f90993Ce5B4eEe7d544';
 const DEMO_KEY = 'c23dd65351c6532303007ed9abb57f0a7a2656394cdfaa7e0866e4f51b8a638b';
 const short = (a) => a.slice(0, 10) + '...' + a.slice(34);
 
+// A re-render can replace an element between finding and reading it: read it afresh then.
+async function fresh(read) {
+  for (let i = 0; ; i++) {
+    try {
+      return await read();
+    } catch (e) {
+      if (e.name !== 'StaleElementReferenceError' || i === 4) throw e;
+    }
+  }
+}
+
 function ui(app) {
   const d = app.driver;
   const el = (id) => d.wait(until.elementLocated(By.id(id)), 10000);
+  const attr = (id, name) => fresh(async () => (await el(id)).getAttribute(name));
   const self = {
     el,
-    text: async (id) => (await el(id)).getText(),
+    attr,
+    text: (id) => fresh(async () => (await el(id)).getText()),
     click: async (id) => (await el(id)).click(),
     type: async (id, text) => {
       const e = await el(id);
@@ -34,7 +47,7 @@ function ui(app) {
       await a.accept();
       return text;
     },
-    entry: async () => ({ text: await self.text('telemetry-text'), level: await (await el('telemetry-level')).getAttribute('data-level') }),
+    entry: async () => ({ text: await self.text('telemetry-text'), level: await attr('telemetry-level', 'data-level') }),
     // Any answer but "Wallet not unlocked" shows that the page handed a key to the host.
     hostHasKey: async () => (await app.invoke('encrypt_audio', { inputPath: '/nonexistent/in.mp3', outputPath: '/tmp/out.tvx' })).err !== 'Wallet not unlocked',
   };
@@ -87,9 +100,9 @@ test('create: the phrase is shown, a one-character password is enough, the main 
 
     // Navigation.
     await u.click('tab-staking');
-    assert.equal(await (await u.el('content')).getAttribute('data-active-tab'), 'staking');
-    assert.match(await (await u.el('tab-staking')).getAttribute('class'), /\bactive\b/);
-    assert.doesNotMatch(await (await u.el('tab-dashboard')).getAttribute('class'), /\bactive\b/);
+    assert.equal(await u.attr('content', 'data-active-tab'), 'staking');
+    assert.match(await u.attr('tab-staking', 'class'), /\bactive\b/);
+    assert.doesNotMatch(await u.attr('tab-dashboard', 'class'), /\bactive\b/);
 
     // Copy: a check mark for 2000 ms, then the copy icon again.
     await u.click('copy-address');
@@ -121,7 +134,7 @@ test('import: the tab only changes the label; a phrase in the Private Key tab an
       assert.equal(await u.alert(), '请输入助记词或私钥！');
 
       await u.click(tab);
-      assert.equal(await u.text('import-text').then(() => app.driver.findElement(By.css('label[for="import-text"]')).getText()), label);
+      assert.equal(await fresh(() => app.driver.findElement(By.css('label[for="import-text"]')).getText()), label);
       await u.type('import-text', text);
       await u.click('import-confirm');
       assert.equal(await u.alert(), '请设置解密密码！');
@@ -132,7 +145,7 @@ test('import: the tab only changes the label; a phrase in the Private Key tab an
       await u.waitView('welcome');
       await u.click('import-button');
       await u.waitView('import');
-      assert.equal(await (await u.el('import-text')).getAttribute('value'), text);
+      assert.equal(await u.attr('import-text', 'value'), text);
 
       await u.type('import-password', 'p');
       await u.click('import-confirm');
@@ -188,7 +201,7 @@ test('a 24-word phrase is stored, fails derivation, and unlock shows the host er
     await u.click('unlock-button');
     assert.equal(await u.alert(), '密码错误或无法解密: ' + hostError);
     assert.equal(await u.view(), 'unlock');
-    assert.equal(await (await u.el('unlock-password')).getAttribute('value'), 'wrong');
+    assert.equal(await u.attr('unlock-password', 'value'), 'wrong');
 
     // Enter in the unlock field submits.
     await u.type('unlock-password', 'secret-pw' + Key.ENTER);
