@@ -6,7 +6,7 @@ import { ARTIFACTS_PATH } from './compile.mjs';
 import { CONTRACT_NAMES, CONTRACTS } from './constants.mjs';
 
 export function provider(url, chainId) {
-  const p = new JsonRpcProvider(url, chainId, { staticNetwork: true, cacheTimeout: -1 });
+  const p = new JsonRpcProvider(url, chainId, { staticNetwork: true, cacheTimeout: -1, batchMaxCount: 1 });
   p.pollingInterval = 100;
   return p;
 }

@@ -8,7 +8,7 @@
 //   POST /mode {endpoint, mode}    mode is one of MODES below
 //   POST /reset                    every endpoint back to "pass", counters zeroed
 import { createServer } from 'node:http';
-import { PORTS, URLS } from './constants.mjs';
+import { PORTS, URLS } from './ports.mjs';
 
 export const MODES = {
   pass: 'forward everything',
