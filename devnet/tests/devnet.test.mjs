@@ -33,7 +33,9 @@ before(async () => {
 after(() => {
   l1?.destroy();
   bsc?.destroy();
-  if (recordedGroups().length) runScript('stop'); // only when a check failed before the stop check
+  // Only a devnet this run started is stopped here (when a check failed before the
+  // stop check); one that was already running belongs to someone else.
+  if (started?.status === 0 && recordedGroups().length) runScript('stop');
 });
 
 describe('start-up and configuration', () => {
