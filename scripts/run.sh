@@ -10,8 +10,9 @@ cmake -S "$root" -B "$root/build-run" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTALVEX_PROFILE=devnet -DTALVEX_TESTS=OFF >/dev/null
 cmake --build "$root/build-run" -j2
 
-if [ -x "$root/devnet/start" ]; then
-  "$root/devnet/start"
+if "$root/devnet/start"; then
   trap '"$root/devnet/stop"' EXIT
+else
+  echo "run: the demo network did not start here (already running?); opening the wallet anyway" >&2
 fi
 "$root/build-run/talvex-desktop-wallet"

@@ -44,7 +44,9 @@ npm_install() {
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   fi
 }
-for d in ui devnet tests/e2e; do npm_install "$root/$d"; done
+for d in ui tests/e2e; do npm_install "$root/$d"; done
+# The demo network installs its own packages and compiles its contracts.
+"$root/devnet/setup"
 
 [ "${1:-}" = "--deps" ] && exit 0
 

@@ -16,13 +16,19 @@ run_part() {
 }
 
 run_part "host tests" ctest --test-dir "$root/build" -j2 --output-on-failure --timeout 300
-if [ -x "$root/devnet/test" ]; then
-  run_part "demo network" "$root/devnet/test"
-fi
-run_part "end-to-end" bash -c "cd '$root/tests/e2e' && TALVEX_HOST_BIN='$root/build/talvex-desktop-wallet' npm test --silent"
-if [ -f "$root/ui/package.json" ]; then
-  run_part "ui" bash -c "cd '$root/ui' && npm test --silent"
-fi
+# Each of these starts the demo network it needs and stops it again.
+run_part "demo network" "$root/devnet/test"
+run_part "ui" bash -c "cd '$root/ui' && npm test --silent"
+
+# The end-to-end tests share one demo network, started fresh here.
+e2e() {
+  "$root/devnet/start" || return 1
+  local rc=0
+  (cd "$root/tests/e2e" && TALVEX_HOST_BIN="$root/build/talvex-desktop-wallet" npm test --silent) || rc=$?
+  "$root/devnet/stop" || rc=1
+  return $rc
+}
+run_part "end-to-end" e2e
 
 echo
 if [ ${#failed[@]} -gt 0 ]; then
