@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './shell/App';
 import { start } from './shell/onboarding';
+import { watchTabDataLoad } from './shell/tabDataLoad';
 import './theme/styles.css';
 
 createRoot(document.getElementById('root')!).render(
@@ -9,4 +10,5 @@ createRoot(document.getElementById('root')!).render(
     <App />
   </StrictMode>,
 );
+watchTabDataLoad();
 void start();

@@ -1,7 +1,9 @@
-// Work that onboarding and the Sync button start without waiting: the data refresh of the
-// dashboard and the faucet's claim-status read. Their modules install the real functions here
-// when they are built; until then nothing runs.
+// Work that onboarding and the Sync button start without waiting: the data refresh and the
+// faucet's claim-status read. The faucet module installs its function here when it is built;
+// until then nothing runs for it.
+import { dataRefresh } from './dataRefresh';
+
 export const followUps = {
-  dataRefresh: (_address: string): void => {},
+  dataRefresh: (address: string): void => void dataRefresh(address),
   faucetClaimStatus: (_address: string): void => {},
 };

@@ -2,6 +2,7 @@
 // operations below. Nothing is saved; a reload starts again from these values.
 import { useSyncExternalStore } from 'react';
 import type { SessionSigner } from '../chain/sessionSigner';
+import type { CachedTx } from './cachedTx';
 
 export type Language = 'zh' | 'en';
 export type Level = 'info' | 'success' | 'warning' | 'error' | 'quantum';
@@ -31,6 +32,12 @@ export interface ShellState {
   busy: boolean;
   entry: LogEntry;
   activeTab: TabId;
+  // Balance state of the data refresh: decimal texts, "0.0" until first read.
+  nativeBalance: string;
+  tokenBalance: string;
+  mirrorBalance: string;
+  /** As get_cached_transactions gave it, newest first. */
+  history: readonly CachedTx[];
 }
 
 export const START_ENTRY: LogEntry = {
@@ -56,6 +63,10 @@ export const initialState = (): ShellState => ({
   busy: false,
   entry: START_ENTRY,
   activeTab: 'dashboard',
+  nativeBalance: '0.0',
+  tokenBalance: '0.0',
+  mirrorBalance: '0.0',
+  history: [],
 });
 
 let state = initialState();
@@ -70,7 +81,8 @@ export function update(change: Partial<ShellState>): void {
   for (const listener of listeners) listener();
 }
 
-function subscribe(listener: () => void): () => void {
+/** Calls the listener after every change. */
+export function subscribe(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
 }

@@ -1,0 +1,41 @@
+// The data refresh: balances through the failover read, the mirror balance on BSC and the local
+// history. Started by onboarding, by Sync, after a confirmed transfer and after every feature
+// operation that succeeded. It never reloads a tab's list.
+import { contract } from '../chain/contract';
+import { TOKEN_ABI } from '../chain/endpoints';
+import { failoverRead } from '../chain/failoverRead';
+import { formatUnits } from '../chain/formatUnits';
+import { mirrorBalance } from '../chain/mirrorBalance';
+import { invoke } from '../host/invoke';
+import type { CachedTx } from './cachedTx';
+import { post, setBusy, update } from './store';
+
+const message = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+export async function dataRefresh(address: string): Promise<void> {
+  if (address === '') return;
+  setBusy(true);
+  try {
+    try {
+      // Each value shows as soon as it is read: a native balance from the primary endpoint may
+      // already stand when the token read fails there and both are read again on the fallback.
+      await failoverRead(async (provider) => {
+        update({ nativeBalance: formatUnits(await provider.getBalance(address)) });
+        const token: bigint = await contract('TVX_TOKEN', TOKEN_ABI, provider).balanceOf(address);
+        update({ tokenBalance: formatUnits(token) });
+      });
+    } catch (e) {
+      post('warning', '余额与合约查询受限: ' + message(e), 'Balance & contract queries limited: ' + message(e));
+      return;
+    }
+    update({ mirrorBalance: await mirrorBalance(address) });
+    try {
+      update({ history: await invoke<CachedTx[]>('get_cached_transactions') });
+    } catch (e) {
+      console.warn('Cached transactions query non-fatal warning:', message(e));
+    }
+    post('success', '余额与链上状态同步完成', 'Account balances and state synchronized successfully');
+  } finally {
+    setBusy(false);
+  }
+}
