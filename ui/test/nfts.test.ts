@@ -1,0 +1,98 @@
+// The music screen's ownership scan on the devnet's seeded rights, and the player's URL form.
+import { getAddress, Interface, type JsonRpcProvider } from 'ethers';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { connect } from '../src/chain/connect';
+import { BSC_ENDPOINT } from '../src/chain/endpoints';
+import { primaryProvider } from '../src/chain/primaryProvider';
+import { audioUrl } from '../src/features/nfts/audioUrl';
+import { MUSIC_RIGHTS_ABI, ownershipScan } from '../src/features/nfts/scan';
+import { DEMO_ADDRESS } from './devnet';
+
+const NFT = new Interface(MUSIC_RIGHTS_ABI);
+
+/** Every eth_call the client makes, decoded, with the order of sends and answers. */
+function recordCalls(provider: JsonRpcProvider) {
+  const events: string[] = [];
+  provider.on('debug', (e: { action: string; payload?: any }) => {
+    if (e.action === 'sendRpcPayload') {
+      for (const p of [e.payload].flat()) {
+        if (p.method !== 'eth_call') continue;
+        const call = NFT.parseTransaction({ data: p.params[0].data });
+        events.push('send ' + call!.name + (call!.args.length ? ' ' + call!.args[0] : ''));
+      }
+    }
+    if (e.action === 'receiveRpcResult' || e.action === 'receiveRpcError') events.push('answer');
+  });
+  return events;
+}
+
+describe('ownership scan', () => {
+  let provider: JsonRpcProvider;
+  beforeAll(async () => {
+    provider = await primaryProvider();
+  });
+  afterAll(() => provider.destroy());
+
+  // Seeded: 0, 1, 4, 5 and 6 (right revoked) are the demo account's; 2 is burned; 3 is another's.
+  it.each([
+    ['checksum case', DEMO_ADDRESS],
+    ['lower case', DEMO_ADDRESS.toLowerCase()],
+    ['upper-case hex', '0x' + DEMO_ADDRESS.slice(2).toUpperCase()],
+  ])('finds the owned ids in order with the address in %s; burned, foreign and revoked ids are absent', async (_, address) => {
+    const owned = await ownershipScan(provider, address);
+    expect(owned.map((r) => r.tokenId)).toEqual([0, 1, 4, 5]);
+    expect(owned.map((r) => r.title)).toEqual(['夜色霓虹', 'Midnight Drive', '长安十二时辰', 'Neon Rain']);
+    const neonRain = owned[3];
+    expect(neonRain.priceTVX).toBe('0.0');
+    expect(neonRain.originalCreator).toBe(getAddress(neonRain.originalCreator));
+    expect(neonRain.mintedAt).not.toBe('Invalid Date');
+  });
+
+  it('asks one id at a time and calls getRight only for owned ids', async () => {
+    const calls = recordCalls(provider);
+    await ownershipScan(provider, DEMO_ADDRESS);
+    provider.off('debug');
+    // Sends and answers alternate: the next call starts only when the previous one has answered.
+    expect(calls.filter((_, i) => i % 2 === 1).every((e) => e === 'answer')).toBe(true);
+    expect(calls.filter((e) => e !== 'answer')).toEqual([
+      'send totalMinted',
+      'send ownerOf 0', 'send getRight 0',
+      'send ownerOf 1', 'send getRight 1',
+      'send ownerOf 2',
+      'send ownerOf 3',
+      'send ownerOf 4', 'send getRight 4',
+      'send ownerOf 5', 'send getRight 5',
+      'send ownerOf 6', 'send getRight 6',
+    ]);
+  });
+
+  it('gives an empty list and one console line when totalMinted fails (no contract at the address)', async () => {
+    const bsc = await connect(BSC_ENDPOINT);
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    try {
+      expect(await ownershipScan(bsc, DEMO_ADDRESS)).toEqual([]);
+      expect(error).toHaveBeenCalledTimes(1);
+      expect(error.mock.calls[0][0]).toBe('NFT fetch failed:');
+    } finally {
+      error.mockRestore();
+      bsc.destroy();
+    }
+  });
+});
+
+describe('player URL', () => {
+  it.each([
+    ['/home/u/my song.tvx', 'talvex-audio://localhost/home/u/my%20song.tvx'],
+    ['E:\\music\\a.tvx', 'talvex-audio://localhost/E:/music/a.tvx'],
+    ['E:/music/a.tvx', 'talvex-audio://localhost/E:/music/a.tvx'],
+    ['\\\\srv\\music\\a.tvx', 'talvex-audio://localhost//srv/music/a.tvx'],
+    ['/tmp/100% #1?.mp3', 'talvex-audio://localhost/tmp/100%25%20%231%3F.mp3'],
+    ['/音乐/夜色.tvx', 'talvex-audio://localhost/%E9%9F%B3%E4%B9%90/%E5%A4%9C%E8%89%B2.tvx'],
+    ['   ', 'talvex-audio://localhost/%20%20%20'],
+  ])('%s -> %s', (typed, url) => {
+    expect(audioUrl(typed)).toBe(url);
+    // What the host's handler reads back: the path component, every escape decoded.
+    const back = decodeURIComponent(new URL(url.replace('talvex-audio:', 'http:')).pathname);
+    expect(back).toBe(typed.startsWith('/') || typed.startsWith('\\') ? typed.replace(/\\/g, '/') : '/' + typed.replace(/\\/g, '/'));
+  });
+});
