@@ -14,7 +14,11 @@ const uiProfile = {
   chain: profile.chain,
   contracts: profile.contracts,
   services: profile.services,
-  update: { endpoints: profile.update?.endpoints ?? [] },
+  update: {
+    endpoints: profile.update?.endpoints ?? [],
+    // The manifest's platform entry, the same one the host's updater of this build reads.
+    platform: process.platform === 'win32' ? 'windows-x86_64' : 'linux-x86_64',
+  },
 };
 
 export default defineConfig({

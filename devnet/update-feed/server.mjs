@@ -41,8 +41,13 @@ function readBody(req) {
   });
 }
 
+// The wallet page reads manifests itself from its own origin, so answers allow any origin.
 function send(res, status, body, type = 'application/json') {
-  res.writeHead(status, { 'Content-Type': type, 'Content-Length': Buffer.byteLength(body) });
+  res.writeHead(status, {
+    'Content-Type': type,
+    'Content-Length': Buffer.byteLength(body),
+    'Access-Control-Allow-Origin': '*',
+  });
   res.end(body);
 }
 

@@ -1,9 +1,11 @@
 #include "app/host.h"
 
 #include <cstdio>
+#include <vector>
 #include <string>
 #include <utility>
 
+#include "app/updater_channel.h"
 #include "audio/audio.h"
 #include "bridge/bridge.h"
 #include "history/history.h"
@@ -26,7 +28,15 @@ int run(const Options& options) {
   // 1. The transaction cache: data directory, cache.db and its table, then closed again.
   if (auto init = history::initialize_at_startup(); !init) return fatal(init.error());
 
-  // 2-3. Updater and process controls are reached through the same message channel.
+  // 2-3. The updater (the build's feed endpoints and key) and the process controls: four
+  // commands on the same message channel, beside the bridge's eight.
+  update::Settings updater_settings;
+  updater_settings.endpoints.assign(config::kUpdateEndpoints.begin(),
+                                    config::kUpdateEndpoints.end());
+  updater_settings.public_key = std::string(config::kUpdatePublicKey);
+  updater_settings.current_version = std::string(config::kVersion);
+  static UpdaterChannel updater_channel(std::move(updater_settings),
+                                        UpdaterChannel::Hooks{shell::emit_event, shell::quit});
 
   // 4. The one shared state, empty in every run.
   static wallet::ActiveWalletState state;
@@ -42,6 +52,9 @@ int run(const Options& options) {
   config.content_security_policy = std::string(config::kContentSecurityPolicy);
   config.find_asset = find_ui_asset;
   config.schemes.emplace("talvex-audio", audio::make_scheme_handler(state));
+  config.on_async_message = [](const std::string& request, shell::Reply reply) {
+    return updater_channel.handle(request, reply);
+  };
   config.on_message = [first = options.on_first_message](const std::string& request) mutable {
     if (first) std::exchange(first, nullptr)();
     bridge::Outcome outcome = bridge::handle(dispatcher, request);

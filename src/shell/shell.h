@@ -26,6 +26,10 @@ struct MessageAnswer {
   std::string error;  // when not ok
 };
 
+// Finishes one message from the page. May be called from any thread, at most once; the
+// promise settles on the main loop.
+using Reply = std::function<void(MessageAnswer)>;
+
 struct Config {
   std::string app_name;  // process name; also the name an automation session reports
   std::string title;
@@ -37,6 +41,9 @@ struct Config {
   std::function<std::optional<Asset>(std::string_view path)> find_asset;
   // Receives the JSON text the page posted and answers it synchronously.
   std::function<MessageAnswer(const std::string& request_json)> on_message;
+  // Offered every message first. Answers true when it takes the message and will call reply
+  // later (from any thread); false leaves the message to on_message.
+  std::function<bool(const std::string& request_json, Reply reply)> on_async_message;
   std::map<std::string, SchemeHandler> schemes;
   bool automation = false;  // let a WebDriver session drive the window (test builds only)
 };
@@ -47,6 +54,18 @@ inline constexpr const char* kMessageChannel = "talvex";
 
 // Origin the UI is served from.
 inline constexpr const char* kAppOrigin = "app://localhost";
+
+// Name of the page function that receives host events: the page registers
+// window.__talvexHostEvent = (name, payload) => ... and is called with the event's name and
+// its JSON value parsed. Nothing is called while no such function exists.
+inline constexpr const char* kEventFunction = "__talvexHostEvent";
+
+// Sends one event to the page. Callable from any thread; delivered in order on the main loop;
+// dropped when the window is gone. `json` must be a JSON text.
+void emit_event(std::string name, std::string json);
+
+// Ends the event loop; run() then answers `code`. Callable from any thread.
+void quit(int code);
 
 // Creates the window and runs the event loop until it closes. Answers the process exit code;
 // on failure to start the shell writes the reason to standard error.

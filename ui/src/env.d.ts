@@ -5,7 +5,7 @@ interface TalvexProfile {
   chain: { rpcEndpoints: string[]; bscRpc: string; chainId: number; bscChainId: number };
   contracts: Record<string, string>;
   services: { faucet: string; claims: string };
-  update: { endpoints: string[] };
+  update: { endpoints: string[]; platform: string };
 }
 
 declare const __TALVEX_PROFILE__: TalvexProfile;

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -104,26 +105,103 @@ void serve_custom(WebKitURISchemeRequest* request, gpointer data) {
 
 // --- the message channel ------------------------------------------------------------------
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                    gpointer data) {
-  auto* app = static_cast<App*>(data);
-  char* json = jsc_value_to_json(value, 0);
-  MessageAnswer answer;
-  if (json == nullptr) {
-    answer.error = "invalid request: the message is not JSON";
-  } else {
-    answer = app->config->on_message(json);
-    g_free(json);
-  }
+// The running window, or null; read and written on the main loop only.
+App* g_app = nullptr;
+int g_exit_code = 0;
+
+void answer_message(JSCContext* ctx, WebKitScriptMessageReply* reply, const MessageAnswer& answer) {
   if (answer.ok) {
-    JSCContext* ctx = jsc_value_get_context(value);
+    // The answer is parsed as JSON by the engine: it is never evaluated as script.
     JSCValue* result = jsc_value_new_from_json(ctx, answer.json.c_str());
+    if (result == nullptr) {
+      webkit_script_message_reply_return_error_message(reply, "invalid answer: not JSON");
+      return;
+    }
     webkit_script_message_reply_return_value(reply, result);
     g_object_unref(result);
   } else {
     webkit_script_message_reply_return_error_message(reply, answer.error.c_str());
   }
+}
+
+// A message answered later: the reply and the page's context are kept until then.
+struct LateReply {
+  JSCContext* ctx;
+  WebKitScriptMessageReply* reply;
+  MessageAnswer answer;
+};
+
+gboolean finish_late_reply(gpointer data) {
+  std::unique_ptr<LateReply> late(static_cast<LateReply*>(data));
+  answer_message(late->ctx, late->reply, late->answer);
+  webkit_script_message_reply_unref(late->reply);
+  g_object_unref(late->ctx);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  auto* app = static_cast<App*>(data);
+  JSCContext* ctx = jsc_value_get_context(value);
+  char* json = jsc_value_to_json(value, 0);
+  if (json == nullptr) {
+    answer_message(ctx, reply, MessageAnswer{false, {}, "invalid request: the message is not JSON"});
+    return TRUE;
+  }
+  const std::string request(json);
+  g_free(json);
+  if (app->config->on_async_message) {
+    auto* late = new LateReply{JSC_CONTEXT(g_object_ref(ctx)),
+                               webkit_script_message_reply_ref(reply), {}};
+    auto once = std::make_shared<std::atomic<LateReply*>>(late);
+    Reply finish = [once](MessageAnswer answer) {
+      LateReply* mine = once->exchange(nullptr);
+      if (mine == nullptr) return;  // answered already
+      mine->answer = std::move(answer);
+      g_main_context_invoke(nullptr, finish_late_reply, mine);
+    };
+    if (app->config->on_async_message(request, finish)) return TRUE;
+    // Not taken: release what was kept for a late answer.
+    if (LateReply* mine = once->exchange(nullptr)) {
+      webkit_script_message_reply_unref(mine->reply);
+      g_object_unref(mine->ctx);
+      delete mine;
+    }
+  }
+  answer_message(ctx, reply, app->config->on_message(request));
   return TRUE;
+}
+
+// --- events to the page -------------------------------------------------------------------
+
+struct Event {
+  std::string name;
+  std::string json;
+};
+
+// The event travels as call arguments, never as script text: the function body is constant.
+constexpr const char* kEventBody =
+    "const f = window[fn];\n"
+    "if (typeof f === 'function') f(name, JSON.parse(payload));";
+
+gboolean deliver_event(gpointer data) {
+  std::unique_ptr<Event> event(static_cast<Event*>(data));
+  if (g_app == nullptr || g_app->view == nullptr) return G_SOURCE_REMOVE;
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "fn", "s", kEventFunction);
+  g_variant_dict_insert(&args, "name", "s", event->name.c_str());
+  g_variant_dict_insert(&args, "payload", "s", event->json.c_str());
+  webkit_web_view_call_async_javascript_function(g_app->view, kEventBody, -1,
+                                                 g_variant_dict_end(&args), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean quit_on_main(gpointer data) {
+  g_exit_code = GPOINTER_TO_INT(data);
+  if (g_app != nullptr) gtk_main_quit();
+  return G_SOURCE_REMOVE;
 }
 
 // --- navigation ---------------------------------------------------------------------------
@@ -179,6 +257,23 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
+void emit_event(std::string name, std::string json) {
+  // g_variant_dict_insert needs valid UTF-8: anything else is replaced, never sent raw.
+  auto valid = [](std::string& text) {
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ||
+        text.find('\0') != std::string::npos) {
+      gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+      text = fixed;
+      g_free(fixed);
+    }
+  };
+  valid(name);
+  valid(json);
+  g_main_context_invoke(nullptr, deliver_event, new Event{std::move(name), std::move(json)});
+}
+
+void quit(int code) { g_main_context_invoke(nullptr, quit_on_main, GINT_TO_POINTER(code)); }
+
 int run(const Config& config) {
   g_set_prgname(config.app_name.c_str());
   g_set_application_name(config.app_name.c_str());
@@ -233,17 +328,22 @@ int run(const Config& config) {
   gtk_window_set_decorated(GTK_WINDOW(app.window), TRUE);
   gtk_widget_set_name(app.window, "main");
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
+  // Events still queued when the window goes are dropped.
+  g_signal_connect(app.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { g_app = nullptr; }),
+                   nullptr);
   g_signal_connect(app.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   const std::string entry = std::string(kAppOrigin) + "/" + config.entry_page;
   webkit_web_view_load_uri(app.view, entry.c_str());
   gtk_widget_show_all(app.window);
   gtk_window_present(GTK_WINDOW(app.window));
+  g_app = &app;
   gtk_main();
+  g_app = nullptr;
 
   g_object_unref(app.content);
   g_object_unref(app.context);
-  return 0;
+  return g_exit_code;
 }
 
 }  // namespace talvex::shell

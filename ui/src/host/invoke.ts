@@ -10,3 +10,24 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown> = {})
     throw new Error(error instanceof Error ? error.message : String(error));
   }
 }
+
+type HostEventHandler = (payload: unknown) => void;
+const eventHandlers = new Map<string, Set<HostEventHandler>>();
+
+declare global {
+  interface Window {
+    __talvexHostEvent?: (name: string, payload: unknown) => void;
+  }
+}
+
+/** Listens to one host event (for example the updater's download events); answers the remover. */
+export function onHostEvent(name: string, handler: HostEventHandler): () => void {
+  // The host calls this function by name with the event's name and its parsed JSON value.
+  window.__talvexHostEvent ??= (eventName, payload) => {
+    for (const h of eventHandlers.get(eventName) ?? []) h(payload);
+  };
+  let set = eventHandlers.get(name);
+  if (set === undefined) eventHandlers.set(name, (set = new Set()));
+  set.add(handler);
+  return () => set.delete(handler);
+}

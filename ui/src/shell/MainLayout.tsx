@@ -1,7 +1,7 @@
 import { Check, CircleCheck, CircleX, Copy, Info, RefreshCw, Settings, Sparkles, TriangleAlert } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { APP_VERSION } from '../config';
-import { checkForUpdates } from '../update/hooks';
+import { CheckUpdatesButton, UpdatePill, UpdateWindow } from '../update/UpdateWindow';
 import { shortAddress } from './address';
 import { copyText } from './clipboard';
 import { followUps } from './followUps';
@@ -118,6 +118,7 @@ function Header({ s }: { s: ShellState }) {
           <span id="version-pill" className="status-pill online">
             <span className="radar-beacon" />v{APP_VERSION}
           </span>
+          <UpdatePill />
         </div>
         <div style={{ display: 'flex', alignItems: 'center', gap: 6, marginTop: 6, fontSize: 13, color: 'var(--text-secondary)' }}>
           <span>{pick(s.language, '活跃地址', 'Active Address')}:</span>
@@ -139,9 +140,7 @@ function Header({ s }: { s: ShellState }) {
         </div>
       </div>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10, flex: 'none' }}>
-        <button id="check-updates" className="btn-secondary" onClick={checkForUpdates}>
-          {pick(s.language, '云更新', 'Check Updates')}
-        </button>
+        <CheckUpdatesButton />
         <button
           id="language-button"
           className="btn-secondary"
@@ -172,6 +171,7 @@ export function MainLayout() {
           {Screen && <Screen />}
         </div>
       </main>
+      <UpdateWindow />
     </div>
   );
 }
