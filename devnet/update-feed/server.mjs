@@ -8,14 +8,16 @@
 // GET /artifacts/<name> with the file <root>/<name> (add "?chunked=1" to send it without a
 // Content-Length, in several chunks). Each endpoint is switched at run time on its own port:
 //
-//   POST /__admin/state  {"mode":"serve"|"404"|"stall", "manifest":{...} | "body":"raw text",
+//   POST /__admin/state  {"mode":"serve"|"404"|"stall"|"slow-body",
+//                         "manifest":{...} | "body":"raw text",
 //                         "stallMs":5000}
 //   GET  /__admin/state  -> {"mode", "stallMs", "requests": manifest requests so far,
 //                            "accept": the Accept header of the last one}
 //   (add "resetCount": true to the POST to start counting again)
 //
 // "stall" holds the request for stallMs before answering the manifest, so a client that waits
-// long enough would still get a valid answer: only its timeout makes it move on.
+// long enough would still get a valid answer: only its timeout makes it move on. "slow-body"
+// sends the headers at once and the rest of the manifest only after stallMs.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -93,8 +95,8 @@ function handler(state) {
         }
         const update = JSON.parse(await readBody(req));
         if (update.mode !== undefined) {
-          if (!['serve', '404', 'stall'].includes(update.mode)) {
-            return send(res, 400, '{"error":"mode must be serve, 404 or stall"}');
+          if (!['serve', '404', 'stall', 'slow-body'].includes(update.mode)) {
+            return send(res, 400, '{"error":"mode must be serve, 404, stall or slow-body"}');
           }
           state.mode = update.mode;
         }
@@ -112,6 +114,15 @@ function handler(state) {
         state.requests += 1;
         state.accept = req.headers.accept ?? null;
         if (state.mode === '404') return send(res, 404, '{"error":"not found"}');
+        if (state.mode === 'slow-body') {
+          // Headers at once, the body only after stallMs.
+          const body = state.body ?? JSON.stringify(state.manifest);
+          res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+          res.write(body.slice(0, 1));
+          const timer = setTimeout(() => res.end(body.slice(1)), state.stallMs);
+          res.on('close', () => clearTimeout(timer));
+          return;
+        }
         if (state.mode === 'stall') {
           const timer = setTimeout(() => serveManifest(state, res), state.stallMs);
           res.on('close', () => clearTimeout(timer));

@@ -18,13 +18,13 @@ export const DOWNLOAD_EVENT = 'updater://download';
 /** One manifest read: a timer aborts the request unless its headers arrive in time. */
 async function readManifest(url: string): Promise<unknown> {
   const abort = new AbortController();
-  const timer = window.setTimeout(() => abort.abort(), MANIFEST_TIMEOUT_MS);
+  const timer = setTimeout(() => abort.abort(), MANIFEST_TIMEOUT_MS);
   let response: Response;
   try {
     response = await fetch(url, { headers: { Accept: 'application/json' }, signal: abort.signal, cache: 'no-store' });
   } finally {
     // The body is read without a deadline.
-    window.clearTimeout(timer);
+    clearTimeout(timer);
   }
   if (!response.ok) throw new Error(`status ${response.status}`);
   return JSON.parse(await response.text());
