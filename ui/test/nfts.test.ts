@@ -2,13 +2,14 @@
 import { getAddress, Interface, type JsonRpcProvider } from 'ethers';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { connect } from '../src/chain/connect';
-import { BSC_ENDPOINT } from '../src/chain/endpoints';
+import { BSC_ENDPOINT, CONTRACTS } from '../src/chain/endpoints';
 import { primaryProvider } from '../src/chain/primaryProvider';
 import { audioUrl } from '../src/features/nfts/audioUrl';
 import { MUSIC_RIGHTS_ABI, ownershipScan } from '../src/features/nfts/scan';
 import { DEMO_ADDRESS } from './devnet';
 
 const NFT = new Interface(MUSIC_RIGHTS_ABI);
+const NFT_ADDRESS = CONTRACTS.MUSIC_RIGHTS_NFT;
 
 /** Every eth_call the client makes, decoded, with the order of sends and answers. */
 function recordCalls(provider: JsonRpcProvider) {
@@ -54,7 +55,11 @@ describe('ownership scan', () => {
     provider.off('debug');
     // Sends and answers alternate: the next call starts only when the previous one has answered.
     expect(calls.filter((_, i) => i % 2 === 1).every((e) => e === 'answer')).toBe(true);
-    expect(calls.filter((e) => e !== 'answer')).toEqual([
+    const sends = calls.filter((e) => e !== 'answer');
+    // Ids past the seeded seven (minted by the scan benchmark) belong to someone else: ownerOf only.
+    const later = sends.slice(13);
+    expect(later).toEqual(later.map((_, i) => 'send ownerOf ' + (7 + i)));
+    expect(sends.slice(0, 13)).toEqual([
       'send totalMinted',
       'send ownerOf 0', 'send getRight 0',
       'send ownerOf 1', 'send getRight 1',
@@ -64,6 +69,7 @@ describe('ownership scan', () => {
       'send ownerOf 5', 'send getRight 5',
       'send ownerOf 6', 'send getRight 6',
     ]);
+    expect(later.length + 7).toBe(Number(await provider.send('eth_call', [{ to: NFT_ADDRESS, data: NFT.encodeFunctionData('totalMinted') }, 'latest'])));
   });
 
   it('gives an empty list and one console line when totalMinted fails (no contract at the address)', async () => {

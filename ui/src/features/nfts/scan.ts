@@ -1,6 +1,6 @@
 // The ownership scan of the music-rights contract: every minted id, one call after the other.
-import type { Provider } from 'ethers';
-import { contract } from '../../chain/contract';
+import { Interface, type JsonRpcProvider, type Result } from 'ethers';
+import { CONTRACTS } from '../../chain/endpoints';
 import { formatUnits } from '../../chain/formatUnits';
 
 export const MUSIC_RIGHTS_ABI = [
@@ -21,15 +21,28 @@ export interface OwnedRight {
   mintedAt: string;
 }
 
+const NFT = new Interface(MUSIC_RIGHTS_ABI);
+
+/**
+ * One read-only call of the music-rights contract as a bare eth_call on the client. The scan makes
+ * one call per minted id, so the per-call work of a contract handle (request normalisation, block
+ * tag and address resolution, each a few promise hops) would add up to a large share of the scan;
+ * the interface still encodes the call and decodes and checks its answer.
+ */
+async function view(provider: JsonRpcProvider, name: string, args: readonly unknown[]): Promise<Result> {
+  const data = NFT.encodeFunctionData(name, args);
+  const answer: string = await provider.send('eth_call', [{ to: CONTRACTS.MUSIC_RIGHTS_NFT, data }, 'latest']);
+  return NFT.decodeFunctionResult(name, answer);
+}
+
 /**
  * The rights that `address` owns, in id order. A failing `totalMinted` gives an empty list (console
  * only); an id whose `ownerOf` or `getRight` fails is left out without a trace.
  */
-export async function ownershipScan(provider: Provider, address: string): Promise<OwnedRight[]> {
-  const nft = contract('MUSIC_RIGHTS_NFT', MUSIC_RIGHTS_ABI, provider);
+export async function ownershipScan(provider: JsonRpcProvider, address: string): Promise<OwnedRight[]> {
   let total: bigint;
   try {
-    total = await nft.totalMinted();
+    [total] = await view(provider, 'totalMinted', []);
   } catch (error) {
     console.error('NFT fetch failed:', error);
     return [];
@@ -38,9 +51,9 @@ export async function ownershipScan(provider: Provider, address: string): Promis
   const owned: OwnedRight[] = [];
   for (let id = 0n; id < total; id++) {
     try {
-      const holder: string = await nft.ownerOf(id);
-      if (holder.toLowerCase() !== me) continue;
-      const right = await nft.getRight(id);
+      const [holder] = await view(provider, 'ownerOf', [id]);
+      if ((holder as string).toLowerCase() !== me) continue;
+      const [right] = await view(provider, 'getRight', [id]);
       owned.push({
         tokenId: Number(id),
         title: right.beatTitle,
