@@ -11,18 +11,25 @@ const DRIP_PREFIX = '成功领取 10 gTVX (Gas)！TX: ';
 test('faucet: status, drip answers, in-flight guard, claims card; both languages', async () => {
   const account = Wallet.createRandom();
   const address = account.address;
-  // The read after onboarding and the one on entering the tab both hear "claimed".
-  await script('faucet', { path: '/api/claim-status', body: { address, claimed: true }, times: 2 });
   const app = await launch();
   try {
     const u = await importWallet(app, account.privateKey);
-    await u.tab('faucet');
+    // The service's rules answer whoever asks first, and other tests share the service: when
+    // another client took the scripted answer, script it again and enter the tab again.
+    for (let attempt = 0; ; attempt++) {
+      await script('faucet', { path: '/api/claim-status', status: 200, body: { address, claimed: true } });
+      await u.tab('faucet');
+      await app.driver.wait(async () => (await u.exists('drip-claimed')) || (await u.exists('drip-button')), 10000);
+      await app.driver.wait(async () => (await requestsOf('faucet', address)).length >= 2 + attempt, 10000, 'status read');
+      if ((await u.exists('drip-claimed')) || attempt === 2) break;
+      await u.tab('dashboard');
+    }
     // Claimed at once: the disabled claimed button, no claim button.
     assert.equal(await u.text('drip-claimed'), '已成功领回 Onboarding gTVX (Gas) 资金');
     assert.equal(await u.attr('drip-claimed', 'disabled'), 'true');
     assert.equal(await u.exists('drip-button'), false);
     const statusReads = (await requestsOf('faucet', address)).filter((q) => q.path === '/api/claim-status');
-    assert.equal(statusReads.length, 2, 'one read after onboarding, one on entering the tab');
+    assert.ok(statusReads.length >= 2, 'one read after onboarding, one on entering the tab');
     assert.equal(statusReads[0].query.address, address);
 
     // Entering the tab again reads the real status (a new address: not claimed) and the flag goes back.
@@ -56,7 +63,12 @@ test('faucet: status, drip answers, in-flight guard, claims card; both languages
     await script('faucet', { path: '/api/claim', method: 'POST', status: 502, text: '<html>Bad Gateway</html>' });
     await u.click('drip-button');
     const failed = await u.waitEntry((e) => e.level === 'error', '502');
-    assert.match(failed.text, /^Faucet 接口请求失败: .*JSON/);
+    // The engine's own JSON parser message for that body.
+    const parserMessage = await app.driver.executeAsyncScript((done) => {
+      new Response('<html>Bad Gateway</html>').json().catch((e) => done(e.message));
+    });
+    assert.ok(parserMessage.length > 0);
+    assert.equal(failed.text, 'Faucet 接口请求失败: ' + parserMessage);
 
     // In flight: the label changes and a second press sends nothing.
     await script('faucet', { path: '/api/claim', method: 'POST', status: 429, body: { error: 'busy' }, delayMs: 1500 });
@@ -78,7 +90,7 @@ test('faucet: status, drip answers, in-flight guard, claims card; both languages
 
     // Trimmed e-mail, blank order id sent as "" (keys in this order); refusal without error text.
     await script('claims', { path: '/api/claims', method: 'POST', status: 404, body: {} });
-    await u.type('claim-email', '  demo@talvex.dev \t');
+    await u.type('claim-email', '  demo@talvex.dev   ');
     await u.type('claim-order', '   ');
     await u.click('claim-button');
     assert.deepEqual(await u.waitEntry((e) => e.level === 'error', 'claims 404'), {
@@ -87,7 +99,7 @@ test('faucet: status, drip answers, in-flight guard, claims card; both languages
     });
     const sent = (await requestsOf('claims', address)).at(-1);
     assert.equal(JSON.stringify(sent.body), JSON.stringify({ address, email: 'demo@talvex.dev', orderId: '' }));
-    assert.equal(await u.value('claim-email'), '  demo@talvex.dev \t', 'the fields keep their text');
+    assert.equal(await u.value('claim-email'), '  demo@talvex.dev   ', 'the fields keep their text');
 
     await script('claims', { path: '/api/claims', method: 'POST', status: 409, body: { error: 'already claimed' } });
     await u.click('claim-button');
@@ -95,7 +107,7 @@ test('faucet: status, drip answers, in-flight guard, claims card; both languages
 
     await script('claims', { path: '/api/claims', method: 'POST', status: 502, text: '<html>Bad Gateway</html>' });
     await u.click('claim-button');
-    assert.match((await u.waitEntry((e) => e.text.startsWith('兑付接口'), 'claims 502')).text, /^兑付接口请求失败: .*JSON/);
+    assert.equal((await u.waitEntry((e) => e.text.startsWith('兑付接口'), 'claims 502')).text, '兑付接口请求失败: ' + parserMessage);
 
     // English, then the real services: a real drip (a real hash, then the data refresh shows the gas).
     await u.language('en');

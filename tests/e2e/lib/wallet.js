@@ -1,6 +1,6 @@
 // Helpers for the feature screens' end-to-end tests: element access, importing a wallet in the
 // real UI, the event log as the page shows it, fresh devnet accounts and the services' admin.
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { Contract, JsonRpcProvider, Wallet, parseEther } from '../../../ui/node_modules/ethers/lib.esm/index.js';
 import * as devnet from '../../../devnet/lib/constants.mjs';
 
@@ -31,7 +31,8 @@ export function ui(app) {
     type: async (id, text) => {
       const e = await el(id);
       await e.clear();
-      if (text !== '') await e.sendKeys(text);
+      // clear() alone does not reach React's change handler: type a character and take it back.
+      await e.sendKeys(text === '' ? 'x' + Key.BACK_SPACE : text);
     },
     alert: async () => {
       await d.wait(until.alertIsPresent(), 15000);
