@@ -213,7 +213,18 @@ bool is_app_uri(const char* uri) {
 void open_externally(const char* uri) {
   if (uri == nullptr) return;
   if (!g_str_has_prefix(uri, "https://") && !g_str_has_prefix(uri, "http://")) return;
-  g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+    std::fprintf(stderr, "cannot open %s in the browser: %s\n", uri, error->message);
+    g_error_free(error);
+  }
+}
+
+// window.open (allowed only from a user gesture, see the settings below) asks for a new view:
+// the page gets none; an http(s) address goes to the system browser instead.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  open_externally(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return nullptr;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -319,6 +330,7 @@ int run(const Config& config) {
   webkit_settings_set_enable_developer_extras(settings, config.automation ? TRUE : FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
+  g_signal_connect(app.view, "create", G_CALLBACK(on_create), &app);
 
   app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(app.window), config.title.c_str());

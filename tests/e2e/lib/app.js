@@ -59,8 +59,13 @@ async function startXvfb() {
   }
 }
 
-// options.home: an existing HOME to reuse (to test a second start); options.prepareHome(dir).
+// options.home: an existing HOME to reuse (to test a second start); options.prepareHome(dir);
+// options.binary: the program to run (default hostBin); options.env: more environment.
+// options.attached: the test starts the program itself with a remote inspector port and the
+// driver attaches to it, so the program may replace itself (exec) and be attached to again
+// with app.reattach(); app.program is then its process.
 export async function launch(options = {}) {
+  const binary = options.binary || hostBin;
   const home = options.home || mkdtempSync(join(tmpdir(), 'talvex-e2e-'));
   if (options.prepareHome) await options.prepareHome(home);
   const xvfb = await startXvfb();
@@ -73,32 +78,65 @@ export async function launch(options = {}) {
     WEBKIT_DISABLE_DMABUF_RENDERER: '1',
     LIBGL_ALWAYS_SOFTWARE: '1',
     NO_AT_BRIDGE: '1',
+    ...options.env,
   };
-  const wd = startGroup('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1'], env);
+  let program = null;
+  let inspector = null;
+  if (options.attached) {
+    inspector = await freePort();
+    program = startGroup('dbus-run-session', ['--', binary, '--automation'],
+      { ...env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` });
+  }
+  const driverArgs = inspector ? [`--target=127.0.0.1:${inspector}`] : [];
+  async function connect(driverPort) {
+    const wd = startGroup('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${driverPort}`, '--host=127.0.0.1', ...driverArgs], env);
+    try {
+      await waitFor(async () => {
+        try { return (await fetch(`http://127.0.0.1:${driverPort}/status`)).ok; } catch { return false; }
+      }, 10000, 'WebKitWebDriver');
+      const options = inspector ? {} : { binary, args: ['--automation'] };
+      // An attached program may still be starting its inspector: try for a while.
+      for (let i = 0; ; i++) {
+        try {
+          const driver = await new Builder()
+            .usingServer(`http://127.0.0.1:${driverPort}`)
+            .withCapabilities({ browserName: 'talvex', 'webkitgtk:browserOptions': options })
+            .build();
+          await driver.manage().setTimeouts({ script: 30000 });
+          return { driver, wd };
+        } catch (e) {
+          if (!inspector || i >= 40) throw e;
+          await new Promise((r) => setTimeout(r, 250));
+        }
+      }
+    } catch (e) {
+      stopGroup(wd);
+      throw new Error(`${e.message}\n--- driver output ---\n${wd.output}`);
+    }
+  }
   let driver;
+  let wd;
   try {
-    await waitFor(async () => {
-      try { return (await fetch(`http://127.0.0.1:${port}/status`)).ok; } catch { return false; }
-    }, 10000, 'WebKitWebDriver');
-    driver = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities({
-        browserName: 'talvex',
-        'webkitgtk:browserOptions': { binary: hostBin, args: ['--automation'] },
-      })
-      .build();
-    await driver.manage().setTimeouts({ script: 30000 });
+    ({ driver, wd } = await connect(port));
   } catch (e) {
-    stopGroup(wd); stopGroup(xvfb.proc);
-    throw new Error(`${e.message}\n--- driver output ---\n${wd.output}`);
+    stopGroup(program); stopGroup(xvfb.proc);
+    throw e;
   }
   const app = {
     driver,
     home,
+    program,
     display: xvfb.display,
+    // After the attached program replaced itself: a new driver on the same inspector port.
+    async reattach() {
+      try { await app.driver.quit(); } catch { /* the old session went with the old program */ }
+      stopGroup(wd);
+      ({ driver: app.driver, wd } = await connect(await freePort()));
+      return app.driver;
+    },
     // Calls a host command through the page's real bridge; answers {ok} or {err}.
     async invoke(cmd, args = {}) {
-      return driver.executeAsyncScript(function (c, a, done) {
+      return app.driver.executeAsyncScript(function (c, a, done) {
         window.webkit.messageHandlers.talvex.postMessage({ cmd: c, args: a })
           .then((v) => done({ ok: v }))
           .catch((e) => done({ err: e && e.message !== undefined ? e.message : String(e) }));
@@ -107,14 +145,15 @@ export async function launch(options = {}) {
     async screenshot(name) {
       const { mkdirSync, writeFileSync } = await import('node:fs');
       mkdirSync(artifactsDir, { recursive: true });
-      const png = await driver.takeScreenshot();
+      const png = await app.driver.takeScreenshot();
       const file = join(artifactsDir, `${name}.png`);
       writeFileSync(file, Buffer.from(png, 'base64'));
       return file;
     },
     async stop({ keepHome = false } = {}) {
-      try { await driver.quit(); } catch { /* the window may be gone already */ }
+      try { await app.driver.quit(); } catch { /* the window may be gone already */ }
       stopGroup(wd);
+      stopGroup(program);
       stopGroup(xvfb.proc);
       if (!keepHome && !options.home) rmSync(home, { recursive: true, force: true });
     },
