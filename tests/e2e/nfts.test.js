@@ -52,8 +52,9 @@ test('music: seeded library, card message, encrypter, player on .tvx and .mp3', 
   const app = await launch();
   try {
     const u = await importWallet(app, devnet.DEMO_PHRASE);
+    await u.recordEntries();
     await u.tab('nfts');
-    assert.equal((await u.entry()).text, '正在扫描版权音乐 NFT 资产...');
+    assert.deepEqual(await u.waitRecorded((e) => e.level === 'info', 'scan entry'), { level: 'info', text: '正在扫描版权音乐 NFT 资产...' });
     await u.el('library-grid');
     const ids = await fresh(async () =>
       Promise.all((await app.driver.findElements(By.css('.nft-card'))).map((c) => c.getAttribute('data-token-id'))),

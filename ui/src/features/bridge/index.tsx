@@ -2,7 +2,7 @@
 import { ArrowRightLeft, RefreshCw } from 'lucide-react';
 import type { CSSProperties } from 'react';
 import { followUps } from '../../shell/followUps';
-import { localeNumber } from '../../shell/localeNumber';
+import { localeNumber } from '../../shell/format';
 import { getState, pick, post, setBusy, useShell } from '../../shell/store';
 import { featureState } from '../../shell/featureState';
 import { burn, lock, type Direction } from './flow';

@@ -2,7 +2,7 @@
 import { Disc3, Lock, Music, Play, ShieldCheck } from 'lucide-react';
 import type { CSSProperties } from 'react';
 import { invoke } from '../../host/invoke';
-import { localeNumber } from '../../shell/localeNumber';
+import { localeNumber } from '../../shell/format';
 import { getState, messageBox, pick, useShell } from '../../shell/store';
 import { registerTabLoader } from '../../shell/tabLoaders';
 import { Player } from './Player';

@@ -2,6 +2,7 @@
 import { Interface, type JsonRpcProvider, type Result } from 'ethers';
 import { CONTRACTS } from '../../chain/endpoints';
 import { formatUnits } from '../../chain/formatUnits';
+import { localeDateTime } from '../../shell/format';
 
 export const MUSIC_RIGHTS_ABI = [
   'function totalMinted() external view returns (uint256)',
@@ -60,7 +61,7 @@ export async function ownershipScan(provider: JsonRpcProvider, address: string):
         style: right.style,
         priceTVX: formatUnits(right.priceTVX),
         originalCreator: right.originalCreator,
-        mintedAt: new Date(Number(right.mintedAt) * 1000).toLocaleString(),
+        mintedAt: localeDateTime(Number(right.mintedAt)),
       });
     } catch {
       // A burned token or a withheld right: the id is skipped.
