@@ -8,7 +8,7 @@ import { dataRefresh } from '../src/shell/dataRefresh';
 import { getState, initialState, subscribe, update, type ShellState, type TabId } from '../src/shell/store';
 import { watchTabDataLoad } from '../src/shell/tabDataLoad';
 import { registerTabLoader } from '../src/shell/tabLoaders';
-import { fundedAccount, resetProxy, setMode } from './devnet';
+import { fundedAccount, setMode } from './devnet';
 
 const KEPT: CachedTx = { tx_hash: '0x' + 'ab'.repeat(32), from_address: '0xF', to_address: '0xT', amount: '1 gTVX', timestamp: 1, status: 'Success' };
 
@@ -36,7 +36,9 @@ beforeEach(() => {
 });
 afterEach(async () => {
   warn.mockRestore();
-  await resetProxy();
+  // Back to pass without zeroing the counters that other runs on this devnet may be reading.
+  await setMode('l1', 'pass');
+  await setMode('gateway', 'pass');
 });
 
 describe('data refresh', () => {
