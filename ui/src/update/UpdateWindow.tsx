@@ -140,7 +140,7 @@ export function UpdatePill() {
     <button
       id="update-pill"
       className="status-pill neon"
-      style={{ cursor: 'pointer', border: '1px solid var(--accent-neon)' }}
+      style={{ cursor: 'pointer', border: '1px solid var(--accent-neon)', whiteSpace: 'nowrap' }}
       onClick={openUpdateWindow}
     >
       <Sparkles size={12} />
