@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "update/minisign.h"
 #include "update/updater.h"
 #include "update_support.h"
@@ -162,11 +164,26 @@ TEST_F(Signatures, TamperingIsRefused) {
 TEST_F(Signatures, PublicKeyParsingIsStrict) {
   const std::string file = read_text(key_->public_file);
   const auto lines = lines_of(file);
-  ASSERT_EQ(file.size(), 113u);  // what minisign writes; its Base64 is the 152 configured chars
-  ASSERT_EQ(key_->public_base64.size(), 152u);
   const auto ok = parse_public_key(key_->public_base64);
   ASSERT_TRUE(ok.ok()) << ok.error();
-  EXPECT_NE(lines[0].find(key_id_text(ok.value().key_id)), std::string::npos);
+
+  // minisign prints the key id in the comment without leading zeros: a key whose id starts
+  // with zero digits is written that way and must still be read.
+  std::string zero_led = base64_decode(lines[1]).value();
+  zero_led[9] = 0x00;  // the id is printed from its last byte down
+  zero_led[8] = 0x0a;
+  PublicKey relabelled;
+  std::memcpy(relabelled.key_id.data(), zero_led.data() + 2, 8);
+  const std::string full_id = key_id_text(relabelled.key_id);
+  ASSERT_EQ(full_id.substr(0, 3), "000");
+  const std::string short_file = "untrusted comment: minisign public key " + full_id.substr(3) +
+                                 "\n" + base64(zero_led) + "\n";
+  const auto short_key = parse_public_key(base64(short_file));
+  ASSERT_TRUE(short_key.ok()) << short_key.error();
+  EXPECT_EQ(short_key.value().key_id, relabelled.key_id);
+  const std::string glued = "untrusted comment: minisign public key9" + full_id.substr(3) +
+                            "\n" + base64(zero_led) + "\n";
+  EXPECT_FALSE(parse_public_key(base64(glued)).ok());
 
   std::string ed_key = base64_decode(lines[1]).value();
   ed_key[1] = 'D';

@@ -117,7 +117,9 @@ std::string key_id_text(const KeyId& id) {
 }
 
 Result<PublicKey> parse_public_key(std::string_view base64_text) {
-  if (base64_text.size() != kPublicKeyBase64Len) {
+  // minisign writes the key id in the comment without leading zeros, so the file can be a few
+  // bytes shorter than 114; the line checks below are exact.
+  if (base64_text.size() > kPublicKeyBase64Len || base64_text.size() + 12 < kPublicKeyBase64Len) {
     return err("update public key: expected " + std::to_string(kPublicKeyBase64Len) +
                " Base64 characters, got " + std::to_string(base64_text.size()));
   }
@@ -141,7 +143,13 @@ Result<PublicKey> parse_public_key(std::string_view base64_text) {
   std::memcpy(key.key.data(), raw->data() + 10, 32);
   // The comment names the key id; a mismatch means the two lines were put together wrongly.
   const std::string id = key_id_text(key.key_id);
-  if (comment->size() < id.size() || comment->substr(comment->size() - id.size()) != id) {
+  std::string short_id = id.substr(std::min(id.find_first_not_of('0'), id.size() - 1));
+  const bool ends_with_id =
+      (comment->size() >= id.size() && comment->substr(comment->size() - id.size()) == id) ||
+      (comment->size() > short_id.size() &&
+       comment->substr(comment->size() - short_id.size()) == short_id &&
+       (*comment)[comment->size() - short_id.size() - 1] == ' ');
+  if (!ends_with_id) {
     return err("update public key: the comment does not end with the key id " + id);
   }
   return key;
