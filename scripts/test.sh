@@ -16,6 +16,29 @@ run_part() {
 }
 
 run_part "host tests" ctest --test-dir "$root/build" -j2 --output-on-failure --timeout 300
+# The host tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded
+# audio handler under ThreadSanitizer (host-only builds: the placeholder page is embedded).
+sanitized() {
+  local kind="$1" dir="$2"; shift 2
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVEX_UI=OFF \
+    -DTALVEX_SANITIZE="$kind" >/dev/null || return 1
+  cmake --build "$dir" -j2 --target "$@" || return 1
+}
+asan() {
+  sanitized address,undefined "$root/build-asan" history_test bridge_test platform_test \
+    vault_format_test vault_test audio_container_test audio_bridge_test update_test \
+    talvex-bridge update_restart_probe || return 1
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir "$root/build-asan" -j2 --output-on-failure --timeout 600 \
+    -E 'NoDisplay|Startup'
+}
+tsan() {
+  sanitized thread "$root/build-tsan" audio_concurrency_test talvex-bridge || return 1
+  TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/audio_concurrency_test"
+}
+run_part "host tests (address, undefined)" asan
+run_part "audio handler (thread)" tsan
+
 # Each of these starts the demo network it needs and stops it again.
 run_part "demo network" "$root/devnet/test"
 run_part "ui" bash -c "cd '$root/ui' && npm test --silent"
