@@ -107,6 +107,8 @@ test('music: seeded library, card message, encrypter, player on .tvx and .mp3', 
     await playAndSeek(app, u, mp3, 'plain .mp3 with spaces');
     await playAndSeek(app, u, chineseMp3, 'plain .mp3 with Chinese letters');
     await app.screenshot('nfts-zh');
+    await app.driver.executeScript(() => document.getElementById('library-heading').scrollIntoView());
+    await app.screenshot('nfts-library-zh');
 
     // A file the host cannot serve does not play and the screen says nothing.
     await u.type('play-path', join(dir, 'nothing here.tvx'));
