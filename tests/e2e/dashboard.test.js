@@ -148,10 +148,18 @@ test('transfers: native and token confirm, are recorded as typed and listed firs
     assert.equal(await u.text('balance-token'), '99.5');
     assert.equal(await u.text('balance-native'), '8'); // 10 - 2 - a little gas, rounded to three fraction digits
     await app.screenshot('dashboard-zh');
+    const scrollDown = () => app.driver.executeScript('document.querySelector("main").scrollTop = 1e6');
+    const scrollUp = () => app.driver.executeScript('document.querySelector("main").scrollTop = 0');
+    await scrollDown();
+    await app.screenshot('dashboard-history-zh');
+    await scrollUp();
 
     // A recipient whose checksum has one letter flipped: the client refuses it, nothing recorded.
     await u.click('language-button');
     await app.screenshot('dashboard-en');
+    await scrollDown();
+    await app.screenshot('dashboard-history-en');
+    await scrollUp();
     const bad = recipient.replace(/[a-f]/, (ch) => ch.toUpperCase());
     await u.type('transfer-recipient', bad);
     await u.type('transfer-amount', '1');

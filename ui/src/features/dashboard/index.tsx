@@ -49,15 +49,17 @@ function TransferCard({ language }: { language: Language }) {
           <label className="field-label" htmlFor="transfer-token-type">
             {t('代币类型 (Token Type):', 'Token Type:')}
           </label>
-          <select
-            id="transfer-token-type"
-            className="cyber-input"
-            value={form.tokenType}
-            onChange={(e) => transferForm.set({ tokenType: e.target.value as TokenType })}
-          >
-            <option value="token">{t('TVX 代币 (L1 ERC-20)', 'TVX Token (L1 ERC-20)')}</option>
-            <option value="native">{t('主网原生 Gas (gTVX)', 'Native Gas (gTVX)')}</option>
-          </select>
+          <div className="select-wrap">
+            <select
+              id="transfer-token-type"
+              className="cyber-input"
+              value={form.tokenType}
+              onChange={(e) => transferForm.set({ tokenType: e.target.value as TokenType })}
+            >
+              <option value="token">{t('TVX 代币 (L1 ERC-20)', 'TVX Token (L1 ERC-20)')}</option>
+              <option value="native">{t('主网原生 Gas (gTVX)', 'Native Gas (gTVX)')}</option>
+            </select>
+          </div>
         </div>
         <div>
           <label className="field-label" htmlFor="transfer-amount">

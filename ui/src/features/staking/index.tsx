@@ -48,18 +48,20 @@ export function StakingScreen() {
             <label className="field-label" htmlFor="stake-lock">
               {t('选择锁仓周期:', 'Select Lock Duration:')}
             </label>
-            <select
-              id="stake-lock"
-              className="cyber-input"
-              value={st.lockDays}
-              onChange={(e) => staking.set({ lockDays: Number(e.target.value) })}
-            >
-              {LOCK_TIERS.map((tier) => (
-                <option key={tier.days} value={tier.days}>
-                  {t(tier.zh, tier.en)}
-                </option>
-              ))}
-            </select>
+            <div className="select-wrap">
+              <select
+                id="stake-lock"
+                className="cyber-input"
+                value={st.lockDays}
+                onChange={(e) => staking.set({ lockDays: Number(e.target.value) })}
+              >
+                {LOCK_TIERS.map((tier) => (
+                  <option key={tier.days} value={tier.days}>
+                    {t(tier.zh, tier.en)}
+                  </option>
+                ))}
+              </select>
+            </div>
           </div>
         </div>
         <button id="stake-button" className="btn-primary" style={{ width: '100%', marginTop: 18 }} onClick={() => void stake()}>
