@@ -3,12 +3,17 @@
 // raw ownerOf round trip (a hand-encoded eth_call posted with fetch), measured in the same run on
 // the same endpoint. Prints the time per token of the scan over the round trip.
 //   cd ui && npx vite-node ../bench/nft_scan.ts [rounds]      (needs a running devnet)
-import { JsonRpcProvider, Wallet, Contract } from '../ui/node_modules/ethers/lib.esm/index.js';
+import { Contract, FetchRequest, JsonRpcProvider, Wallet } from '../ui/node_modules/ethers/lib.esm/index.js';
+import { createGetUrl } from '../ui/node_modules/ethers/lib.esm/utils/geturl-browser.js';
 import { primaryProvider } from '../ui/src/chain/primaryProvider';
 import { CONTRACTS, RPC_ENDPOINTS } from '../ui/src/chain/endpoints';
 import { ownershipScan } from '../ui/src/features/nfts/scan';
 // @ts-expect-error plain ES module of the devnet, without type declarations
 import * as devnet from '../devnet/lib/constants.mjs';
+
+// In the window the chain library sends with the page's fetch; under Node it would use the http
+// module instead. The scan is measured on the window's transport.
+FetchRequest.registerGetUrl(createGetUrl());
 
 const EXTRA = 200;
 const rounds = Number(process.argv[2] ?? 7);
