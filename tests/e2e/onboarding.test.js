@@ -89,11 +89,13 @@ test('create: the phrase is shown, a one-character password is enough, the main 
     assert.match(await u.text('version-pill'), /^v1\.4\.1$/);
     await app.screenshot('main-layout');
 
-    // Language switch re-renders every text, the current entry included.
-    assert.deepEqual(await u.entry(), { text: '系统引擎就绪，等待指令', level: 'info' });
+    // Language switch re-renders every text, the current entry included: by now the data
+    // refresh that the onboarding started has posted its entry.
+    await app.driver.wait(async () => (await u.entry()).text === '余额与链上状态同步完成', 30000, 'the data refresh entry');
+    assert.deepEqual(await u.entry(), { text: '余额与链上状态同步完成', level: 'success' });
     assert.equal(await u.text('language-button'), 'EN');
     await u.click('language-button');
-    assert.deepEqual(await u.entry(), { text: 'System engine active, waiting for operations', level: 'info' });
+    assert.deepEqual(await u.entry(), { text: 'Account balances and state synchronized successfully', level: 'success' });
     assert.equal(await u.text('language-button'), '中文');
     assert.equal(await u.text('tab-bridge'), 'BSC Bridge');
     await app.screenshot('main-layout-en');
