@@ -30,7 +30,7 @@ asan() {
     talvex-bridge update_restart_probe || return 1
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$root/build-asan" -j2 --output-on-failure --timeout 600 \
-    -E 'NoDisplay|Startup'
+    -E '_NOT_BUILT'
 }
 tsan() {
   sanitized thread "$root/build-tsan" audio_concurrency_test talvex-bridge || return 1
