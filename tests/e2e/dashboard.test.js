@@ -2,7 +2,7 @@
 // history, the data refresh under endpoint faults, stake/claim/unstake and votes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { Wallet, formatEther, parseEther } from '../../ui/node_modules/ethers/lib.esm/index.js';
 import { launch } from './lib/app.js';
 import { DEMO_PHRASE, fundedAccount, governance, node, setMode, staking, token } from './lib/devnet.js';
@@ -29,9 +29,11 @@ function ui(app) {
     text: (id) => fresh(async () => (await el(id)).getText()),
     value: (id) => fresh(async () => (await el(id)).getAttribute('value')),
     click: async (id) => (await el(id)).click(),
+    // Clears with the keyboard as a user would: the driver's clear() sets the value from script,
+    // which React's controlled inputs do not see as a change.
     type: async (id, text) => {
       const e = await el(id);
-      await e.clear();
+      await e.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
       await e.sendKeys(text);
     },
     select: async (id, value) => (await d.findElement(By.css(`#${id} option[value="${value}"]`))).click(),
@@ -170,6 +172,14 @@ test('transfers: native and token confirm, are recorded as typed and listed firs
     assert.equal((await app.invoke('get_cached_transactions')).ok.length, 2);
     assert.equal(await u.value('transfer-recipient'), bad);
     await assert.rejects(app.driver.findElement(By.id('transfer-hash-box')), /NoSuchElement/);
+
+    // Text that is not a number counts as an empty amount: the button does nothing.
+    await u.type('transfer-amount', 'abc');
+    assert.equal(await u.value('transfer-amount'), '');
+    await u.recordEntries();
+    await u.click('transfer-send');
+    await sleep(800);
+    assert.deepEqual(await u.entries(), []);
 
     // The data refresh under endpoint faults (the gas coin balance moves on chain meanwhile).
     await chain.send('anvil_setBalance', [account.address, '0x' + parseEther('3').toString(16)]);

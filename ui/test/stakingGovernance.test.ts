@@ -5,11 +5,13 @@ import { contract } from '../src/chain/contract';
 import { CONTRACTS, TOKEN_ABI } from '../src/chain/endpoints';
 import { parseUnits } from '../src/chain/parseUnits';
 import { primaryProvider } from '../src/chain/primaryProvider';
-import { readProposals, statusLook } from '../src/features/governance/proposals';
+import '../src/features/governance';
+import { governance as governanceState, readProposals, statusLook } from '../src/features/governance/proposals';
 import { positionCells } from '../src/features/staking';
 import { readPositions, stake, staking, STAKING_ABI, type Position } from '../src/features/staking/positions';
 import { getState, initialState, update } from '../src/shell/store';
-import { DEMO_ADDRESS, fundedAccount } from './devnet';
+import { loadTab } from '../src/shell/tabDataLoad';
+import { DEMO_ADDRESS, fundedAccount, setMode } from './devnet';
 
 let provider: JsonRpcProvider;
 let error: ReturnType<typeof vi.spyOn>;
@@ -123,5 +125,28 @@ describe('governance', () => {
     [9, 'Ended', 'neon', false],
   ])('status %i shows "%s" (%s pill), buttons %s', (status, en, pill, votable) => {
     expect(statusLook(status)).toMatchObject({ en, pill, votable });
+  });
+});
+
+describe('tab data load of the governance tab', () => {
+  const load = () => loadTab({ activeTab: 'governance', address: DEMO_ADDRESS, signer: null });
+
+  it('reads on the primary endpoint and stores the list, leaving its info entry', async () => {
+    governanceState.set({ proposals: [] });
+    await load();
+    expect(governanceState.get().proposals.map((p) => p.id)).toEqual([1, 2, 3, 5, 6, 107]);
+    expect(getState().entry).toEqual({ level: 'info', zh: '正在同步治理提案数据...', en: 'Synchronizing governance proposals...' });
+    expect(getState().busy).toBe(false);
+  });
+
+  it('does not fail over: with the primary down the list is empty although the fallback answers', async () => {
+    try {
+      await setMode('l1', 'down');
+      await load();
+    } finally {
+      await setMode('l1', 'pass');
+    }
+    expect(governanceState.get().proposals).toEqual([]);
+    expect(error.mock.calls.map((c) => c[0])).toEqual(['Gov proposals fetch failed:']);
   });
 });
