@@ -4,10 +4,15 @@
 // Needs a running devnet (devnet/start). The host's history command answers at once here
 // (there is no window), so both sides measure chain traffic and the UI's own work only.
 import { performance } from 'node:perf_hooks';
-import { Interface } from 'ethers';
+import { FetchRequest, Interface } from '../ui/node_modules/ethers/lib.esm/index.js';
+import { createGetUrl } from '../ui/node_modules/ethers/lib.esm/utils/geturl-browser.js';
 import { BSC_ENDPOINT, CONTRACTS, RPC_ENDPOINTS, TOKEN_ABI } from '../ui/src/chain/endpoints';
 import { dataRefresh } from '../ui/src/shell/dataRefresh';
 import { getState } from '../ui/src/shell/store';
+
+// In the window the chain library sends with the page's fetch; under Node it would use the http
+// module, one new connection per request. Both sides here use fetch, as the window does.
+FetchRequest.registerGetUrl(createGetUrl());
 
 const rounds = Number(process.argv[2] ?? 200);
 const ADDRESS = '0xd67F00C64152362F2d5e9f90993Ce5B4eEe7d544'; // the demo account: read only

@@ -1,10 +1,45 @@
-import { FetchRequest, JsonRpcProvider, Network, getBigInt } from 'ethers';
+import { FetchRequest, JsonRpcProvider, Network, getBigInt, makeError, type JsonRpcError, type JsonRpcPayload } from 'ethers';
 import { REQUEST_TIMEOUT_MS } from './endpoints';
 
 function request(url: string): FetchRequest {
   const req = new FetchRequest(url);
   req.timeout = REQUEST_TIMEOUT_MS;
   return req;
+}
+
+/**
+ * A client that posts each request the moment it is made. The library's client queues every
+ * request and posts the queue from a zero-delay timer so that it could batch them; with batching
+ * off that timer only adds a turn of the event loop to every call (about a millisecond each, most
+ * of the UI's own cost in a data refresh). Answers, errors and debug events are those of the
+ * library's client.
+ */
+class ImmediateJsonRpcProvider extends JsonRpcProvider {
+  #nextId = 1;
+
+  override async send(method: string, params: Array<any> | Record<string, any>): Promise<any> {
+    if (this.destroyed) return super.send(method, params); // the library's own refusal
+    this._start();
+    const payload: JsonRpcPayload = { method, params, id: this.#nextId++, jsonrpc: '2.0' };
+    void this.emit('debug', { action: 'sendRpcPayload', payload });
+    let result;
+    try {
+      result = await this._send(payload);
+    } catch (error) {
+      void this.emit('debug', { action: 'receiveRpcError', error });
+      throw error;
+    }
+    void this.emit('debug', { action: 'receiveRpcResult', result });
+    if (this.destroyed) {
+      throw makeError('provider destroyed; cancelled request', 'UNSUPPORTED_OPERATION', { operation: method });
+    }
+    const response = result.find((r) => r.id === payload.id);
+    if (response === undefined) {
+      throw makeError('missing response for request', 'BAD_DATA', { value: result, info: { payload } });
+    }
+    if ('error' in response) throw this.getRpcError(payload, response as JsonRpcError);
+    return response.result;
+  }
 }
 
 /**
@@ -18,12 +53,12 @@ function request(url: string): FetchRequest {
  */
 export async function connect(url: string): Promise<JsonRpcProvider> {
   const options = { batchMaxCount: 1, cacheTimeout: -1 } as const;
-  const probe = new JsonRpcProvider(request(url), undefined, { ...options, staticNetwork: new Network('probe', 0n) });
+  const probe = new ImmediateJsonRpcProvider(request(url), undefined, { ...options, staticNetwork: new Network('probe', 0n) });
   let chainId: bigint;
   try {
     chainId = getBigInt(await probe.send('eth_chainId', []));
   } finally {
     probe.destroy();
   }
-  return new JsonRpcProvider(request(url), undefined, { ...options, staticNetwork: Network.from(chainId) });
+  return new ImmediateJsonRpcProvider(request(url), undefined, { ...options, staticNetwork: Network.from(chainId) });
 }
