@@ -43,11 +43,31 @@ run_part "audio handler (thread)" tsan
 run_part "demo network" "$root/devnet/test"
 run_part "ui" bash -c "cd '$root/ui' && npm test --silent"
 
+# The release the update test installs: the same program built as 1.5.0 with the test build's
+# feed key (the key pair lives in build/update-key/).
+next_release() {
+  local dir="$root/build-next"
+  mkdir -p "$dir"
+  node -e '
+    const fs = require("fs");
+    const [src, pub, out] = process.argv.slice(1);
+    const p = JSON.parse(fs.readFileSync(src, "utf8"));
+    p.app.version = "1.5.0";
+    p.update.pubkey = fs.readFileSync(pub).toString("base64");
+    fs.writeFileSync(out, JSON.stringify(p, null, 2));
+  ' "$root/config/devnet.json" "$root/build/update-key/minisign.pub" "$dir/profile-1.5.0.json" || return 1
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=OFF \
+    -DTALVEX_AUTOMATION=ON -DTALVEX_PROFILE_PATH="$dir/profile-1.5.0.json" >/dev/null || return 1
+  cmake --build "$dir" -j2 --target talvex-desktop-wallet
+}
+
 # The end-to-end tests share one demo network, started fresh here.
 e2e() {
+  next_release || return 1
   "$root/devnet/start" || return 1
   local rc=0
-  (cd "$root/tests/e2e" && TALVEX_HOST_BIN="$root/build/talvex-desktop-wallet" npm test --silent) || rc=$?
+  (cd "$root/tests/e2e" && TALVEX_HOST_BIN="$root/build/talvex-desktop-wallet" \
+    TALVEX_NEXT_BIN="$root/build-next/talvex-desktop-wallet" npm test --silent) || rc=$?
   "$root/devnet/stop" || rc=1
   return $rc
 }
