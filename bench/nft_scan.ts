@@ -74,19 +74,18 @@ async function main() {
       const owned = await ownershipScan(provider, devnet.DEMO_ADDRESS);
       scanPerToken.push((performance.now() - t) / total);
       if (owned.length === 0) throw new Error('the scan found none of the demo account\'s tokens');
-      const each: number[] = [];
-      for (let i = 0; i < total; i++) {
-        t = performance.now();
-        await rawOwnerOf(i);
-        each.push(performance.now() - t);
-      }
-      raw.push(median(each));
+      // Timed like the scan: the whole loop over the tokens, divided by their number, so that
+      // both figures are means over the same ids (a median of single trips would leave out the
+      // pauses that the scan's figure includes).
+      t = performance.now();
+      for (let i = 0; i < total; i++) await rawOwnerOf(i);
+      raw.push((performance.now() - t) / total);
     }
     const s = median(scanPerToken);
     const r = median(raw);
     console.log(`tokens scanned: ${total} (the demo account owns ${seeded - 3} of the seeded ones)`);
     console.log(`scan, time per token (median of ${rounds}): ${s.toFixed(3)} ms`);
-    console.log(`raw ownerOf round trip (median):        ${r.toFixed(3)} ms`);
+    console.log(`raw ownerOf round trip, time per token (median of ${rounds}): ${r.toFixed(3)} ms`);
     console.log(`ratio: ${(s / r).toFixed(2)}x (goal <= 1.3x)`);
   } finally {
     provider.destroy();
