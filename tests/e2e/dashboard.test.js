@@ -5,21 +5,13 @@ import assert from 'node:assert/strict';
 import { By, Key, until } from 'selenium-webdriver';
 import { Wallet, formatEther, parseEther } from '../../ui/node_modules/ethers/lib.esm/index.js';
 import { launch } from './lib/app.js';
+import { fresh } from './lib/wallet.js';
 import { DEMO_PHRASE, fundedAccount, governance, node, setMode, staking, token } from './lib/devnet.js';
 
 const SYNCED_EN = 'Account balances and state synchronized successfully';
 const SYNCED_ZH = '余额与链上状态同步完成';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function fresh(read) {
-  for (let i = 0; ; i++) {
-    try {
-      return await read();
-    } catch (e) {
-      if (e.name !== 'StaleElementReferenceError' || i === 4) throw e;
-    }
-  }
-}
 
 function ui(app) {
   const d = app.driver;

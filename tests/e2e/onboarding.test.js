@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { By, Key, until } from 'selenium-webdriver';
 import { HDNodeWallet } from '../../ui/node_modules/ethers/lib.esm/index.js';
 import { launch } from './lib/app.js';
+import { fresh } from './lib/wallet.js';
 
 // The devnet's demo account (devnet/lib/constants.mjs); importing needs no running chain.
 const DEMO_PHRASE = 'expire fever female blur hole mistake nose chair curious brush father beach';
@@ -12,16 +13,6 @@ const DEMO_ADDRESS = '0xd67F00C64152362F2d5e9f90993Ce5B4eEe7d544';
 const DEMO_KEY = 'c23dd65351c6532303007ed9abb57f0a7a2656394cdfaa7e0866e4f51b8a638b';
 const short = (a) => a.slice(0, 10) + '...' + a.slice(34);
 
-// A re-render can replace an element between finding and reading it: read it afresh then.
-async function fresh(read) {
-  for (let i = 0; ; i++) {
-    try {
-      return await read();
-    } catch (e) {
-      if (e.name !== 'StaleElementReferenceError' || i === 4) throw e;
-    }
-  }
-}
 
 function ui(app) {
   const d = app.driver;
