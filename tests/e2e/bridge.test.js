@@ -3,10 +3,11 @@
 // too many decimals.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Contract, Wallet, formatEther, parseEther } from '../../ui/node_modules/ethers/lib.esm/index.js';
+import { Contract, Wallet, parseEther } from '../../ui/node_modules/ethers/lib.esm/index.js';
 import { By } from 'selenium-webdriver';
 import { launch } from './lib/app.js';
 import { devnet, freshAccount, importWallet, nodeClient, proxyStatus } from './lib/wallet.js';
+import { setMode } from './lib/devnet.js';
 
 const TOKEN_ABI = [
   'function approve(address,uint256) returns (bool)',
@@ -23,7 +24,6 @@ async function waitUntil(check, ms, what) {
   }
 }
 
-const l1Requests = (s) => s.l1.requests + s.gateway.requests;
 
 test('bridge: lock with a short allowance, relay mint after Sync, burn on BSC only, bad amount', async () => {
   const account = await freshAccount(parseEther('100'));
@@ -63,31 +63,32 @@ test('bridge: lock with a short allowance, relay mint after Sync, burn on BSC on
     await app.driver.wait(async () => (await u.text('bridge-mtvx')) === '12.5 mTVX', 15000, 'mTVX tile');
     await app.screenshot('bridge-zh');
 
-    // Burn back on BSC. Between the press and the burn's block nothing may reach the L1 endpoints.
-    // Other tests share the devnet and its counters: a window with traffic of theirs is tried again;
-    // a flow that itself reaches L1 fails every try.
+    // Burn back on BSC with both L1 endpoints down: the burn must need nothing from them. (Counting
+    // L1 requests instead races with the data refresh that follows a successful burn.)
     await app.driver.findElement(By.css('#bridge-direction option[value="bsc-to-l1"]')).click();
     assert.equal(await u.value('bridge-direction'), 'bsc-to-l1');
-    const windows = [];
-    for (let attempt = 0; attempt < 3; attempt++) {
-      const bscNonce = await bsc.getTransactionCount(account.address);
-      const needs = (await mtvx.allowance(account.address, CONTRACTS.BSC_MIRROR_BRIDGE)) < parseEther('1') ? 2 : 1;
-      await u.type('bridge-amount', '1');
-      await u.recordEntries();
-      const before = await proxyStatus();
+    const bscNonce = await bsc.getTransactionCount(account.address);
+    const needs = (await mtvx.allowance(account.address, CONTRACTS.BSC_MIRROR_BRIDGE)) < parseEther('1') ? 2 : 1;
+    assert.equal(needs, 2, 'the first burn approves first');
+    await u.type('bridge-amount', '1');
+    await u.recordEntries();
+    const before = await proxyStatus();
+    await setMode('l1', 'down');
+    await setMode('gateway', 'down');
+    try {
       await u.click('bridge-button');
       await waitUntil(async () => (await bsc.getTransactionCount(account.address)) - bscNonce === needs, 30000, 'burn mined');
-      const after = await proxyStatus();
       await u.waitRecorded((e) => e.text === 'BSC 销毁交易成功！等待中继器在 L1 释放代币...', 'burn done');
-      windows.push({ l1: l1Requests(after) - l1Requests(before), bsc: after.bsc.requests - before.bsc.requests, needs });
-      if (windows.at(-1).l1 === 0) break;
+    } finally {
+      await setMode('l1', 'pass');
+      await setMode('gateway', 'pass');
     }
-    const clean = windows.find((w) => w.l1 === 0);
-    assert.ok(clean, 'a burn window without L1 requests: ' + JSON.stringify(windows));
-    assert.ok(clean.bsc >= 4, 'the burn went to the BSC endpoint: ' + JSON.stringify(windows));
-    assert.equal(windows[0].needs, 2, 'the first burn approved first');
+    const after = await proxyStatus();
+    assert.ok(after.bsc.requests - before.bsc.requests >= 4, 'the burn went to the BSC endpoint');
+    // The refresh after the burn found L1 down; a Sync with the endpoints back shows the burn.
+    await u.click('sync-button');
     await u.waitEntry((e) => e.text === '余额与链上状态同步完成', 'refresh after the burn');
-    assert.equal(await u.text('bridge-mtvx'), formatEther(parseEther('12.5') - parseEther(String(windows.length))).replace(/\.0$/, '') + ' mTVX');
+    assert.equal(await u.text('bridge-mtvx'), '11.5 mTVX');
 
     // 19 significant fraction digits: the conversion fails, the amount stays.
     await u.type('bridge-amount', '1.1234567890123456789');
