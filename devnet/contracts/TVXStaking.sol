@@ -85,8 +85,10 @@ contract TVXStaking is Owned {
         }
         uint256 amount = s.amount;
         closed[msg.sender][stakeIndex] = true;
+        // lastClaim is left as it is: a closed position earns nothing, and writing the block time
+        // here made the gas cost depend on the second the transaction lands in, so an estimate
+        // made in the previous second could fall short.
         s.amount = 0;
-        s.lastClaim = block.timestamp;
         totalStaked -= amount;
         require(token.transfer(msg.sender, amount), "transfer failed");
         _pay(msg.sender, reward);
