@@ -5,7 +5,7 @@ import { connect } from '../src/chain/connect';
 import { BSC_ENDPOINT, CONTRACTS } from '../src/chain/endpoints';
 import { primaryProvider } from '../src/chain/primaryProvider';
 import { audioUrl } from '../src/features/nfts/audioUrl';
-import { MUSIC_RIGHTS_ABI, ownershipScan } from '../src/features/nfts/scan';
+import { holderFromAnswer, MUSIC_RIGHTS_ABI, ownershipScan } from '../src/features/nfts/scan';
 import { DEMO_ADDRESS } from './devnet';
 
 const NFT = new Interface(MUSIC_RIGHTS_ABI);
@@ -83,6 +83,26 @@ describe('ownership scan', () => {
       error.mockRestore();
       bsc.destroy();
     }
+  });
+});
+
+describe('ownerOf answer', () => {
+  const word = (hex: string) => '0x' + hex.padStart(64, '0');
+  it('gives the address lower-cased', () => {
+    expect(holderFromAnswer(NFT.encodeFunctionResult('ownerOf', [DEMO_ADDRESS]))).toBe(DEMO_ADDRESS.toLowerCase());
+    expect(holderFromAnswer(word('AbCdEf'.padStart(40, '0')))).toBe('0x' + 'abcdef'.padStart(40, '0'));
+  });
+
+  // Each of these must fail the id rather than name a holder.
+  it.each([
+    ['dirty upper bytes', '0x01' + DEMO_ADDRESS.slice(2).padStart(62, '0')],
+    ['a short word', '0x' + DEMO_ADDRESS.slice(2)],
+    ['two words', word(DEMO_ADDRESS.slice(2)) + '0'.repeat(64)],
+    ['empty data', '0x'],
+    ['not hex', word('g'.repeat(40))],
+    ['not a string', null],
+  ])('refuses %s', (_, answer) => {
+    expect(() => holderFromAnswer(answer)).toThrow(/not an address/);
   });
 });
 

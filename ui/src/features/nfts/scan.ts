@@ -36,6 +36,30 @@ async function view(provider: JsonRpcProvider, name: string, args: readonly unkn
   return NFT.decodeFunctionResult(name, answer);
 }
 
+const OWNER_OF = NFT.getFunction('ownerOf')!.selector;
+const ADDRESS_WORD = /^0x0{24}([0-9a-fA-F]{40})$/;
+
+/**
+ * The address in an `ownerOf` answer, lower-cased. The answer must be exactly one ABI word whose
+ * upper 12 bytes are zero; anything else throws, as a failed decode would.
+ */
+export function holderFromAnswer(answer: unknown): string {
+  const word = typeof answer === 'string' ? ADDRESS_WORD.exec(answer) : null;
+  if (word === null) throw new Error('ownerOf answer is not an address: ' + String(answer));
+  return '0x' + word[1].toLowerCase();
+}
+
+/**
+ * The holder of `id`, lower-cased. This call is made once per minted id and has a fixed layout
+ * (one uint256 in, one address word out), so it is encoded and checked by hand: the generic coder,
+ * and the checksummed address it builds only to be lower-cased again, took a sizeable share of
+ * each step of the scan.
+ */
+async function holderOf(provider: JsonRpcProvider, id: bigint): Promise<string> {
+  const data = OWNER_OF + id.toString(16).padStart(64, '0');
+  return holderFromAnswer(await provider.send('eth_call', [{ to: CONTRACTS.MUSIC_RIGHTS_NFT, data }, 'latest']));
+}
+
 /**
  * The rights that `address` owns, in id order. A failing `totalMinted` gives an empty list (console
  * only); an id whose `ownerOf` or `getRight` fails is left out without a trace.
@@ -52,8 +76,7 @@ export async function ownershipScan(provider: JsonRpcProvider, address: string):
   const owned: OwnedRight[] = [];
   for (let id = 0n; id < total; id++) {
     try {
-      const [holder] = await view(provider, 'ownerOf', [id]);
-      if ((holder as string).toLowerCase() !== me) continue;
+      if ((await holderOf(provider, id)) !== me) continue;
       const [right] = await view(provider, 'getRight', [id]);
       owned.push({
         tokenId: Number(id),
