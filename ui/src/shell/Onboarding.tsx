@@ -1,13 +1,31 @@
 import { Check, Key, LockOpen, ShieldCheck, Sparkles, TriangleAlert } from 'lucide-react';
 import type { CSSProperties } from 'react';
 import { createWallet, generatePhrase, importWallet, unlock } from './onboarding';
-import { pick, update, useShell, type ShellState } from './store';
+import { update, useShell, useT, type ShellState } from './store';
 
 const label: CSSProperties = { display: 'block', fontSize: 13, color: 'var(--text-secondary)', margin: '14px 0 6px' };
 const fullButton: CSSProperties = { width: '100%', marginTop: 16 };
 
-function UnlockView({ s }: { s: ShellState }) {
-  const t = (zh: string, en: string) => pick(s.language, zh, en);
+/** The password input of each view; the password itself lives in the shell state. */
+function PasswordInput(props: { id: string; placeholder: string; onEnter?: () => void; style?: CSSProperties }) {
+  const { password } = useShell();
+  const onEnter = props.onEnter;
+  return (
+    <input
+      id={props.id}
+      className="cyber-input"
+      type="password"
+      style={props.style}
+      placeholder={props.placeholder}
+      value={password}
+      onChange={(e) => update({ password: e.target.value })}
+      onKeyDown={onEnter && ((e) => e.key === 'Enter' && onEnter())}
+    />
+  );
+}
+
+function UnlockView() {
+  const t = useT();
   return (
     <>
       <div
@@ -25,17 +43,11 @@ function UnlockView({ s }: { s: ShellState }) {
         <ShieldCheck size={18} className="text-emerald" />
         <span>{t('已检测到本地加密金库凭证 (wallet.json)', 'Local encrypted vault detected (wallet.json)')}</span>
       </div>
-      <input
+      <PasswordInput
         id="unlock-password"
-        className="cyber-input"
-        type="password"
         style={{ marginTop: 16 }}
         placeholder={t('请输入解密密码解锁钱包', 'Enter password to unlock')}
-        value={s.password}
-        onChange={(e) => update({ password: e.target.value })}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') void unlock();
-        }}
+        onEnter={() => void unlock()}
       />
       <button id="unlock-button" className="btn-primary" style={fullButton} onClick={() => void unlock()}>
         <LockOpen size={16} />
@@ -45,8 +57,8 @@ function UnlockView({ s }: { s: ShellState }) {
   );
 }
 
-function WelcomeView({ s }: { s: ShellState }) {
-  const t = (zh: string, en: string) => pick(s.language, zh, en);
+function WelcomeView() {
+  const t = useT();
   return (
     <>
       <p style={{ color: 'var(--text-secondary)', fontSize: 14, lineHeight: 1.6, margin: '0 0 18px' }}>
@@ -70,7 +82,7 @@ function WelcomeView({ s }: { s: ShellState }) {
 }
 
 function CreateView({ s }: { s: ShellState }) {
-  const t = (zh: string, en: string) => pick(s.language, zh, en);
+  const t = useT();
   return (
     <>
       <div className="text-amber" style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: 13, fontWeight: 600 }}>
@@ -97,14 +109,7 @@ function CreateView({ s }: { s: ShellState }) {
       <label style={label} htmlFor="create-password">
         {t('为钱包设置解密密码：', 'Set Enclave Password:')}
       </label>
-      <input
-        id="create-password"
-        className="cyber-input"
-        type="password"
-        placeholder={t('请设置本地解密密码', 'Enter decryption password')}
-        value={s.password}
-        onChange={(e) => update({ password: e.target.value })}
-      />
+      <PasswordInput id="create-password" placeholder={t('请设置本地解密密码', 'Enter decryption password')} />
       <button id="create-confirm" className="btn-primary" style={fullButton} onClick={() => void createWallet()}>
         <Check size={16} />
         {t('我已完成安全备份，创建钱包', 'Backed up, Create Wallet')}
@@ -114,7 +119,7 @@ function CreateView({ s }: { s: ShellState }) {
 }
 
 function ImportView({ s }: { s: ShellState }) {
-  const t = (zh: string, en: string) => pick(s.language, zh, en);
+  const t = useT();
   const mnemonic = s.importTab === 'mnemonic';
   return (
     <>
@@ -153,14 +158,7 @@ function ImportView({ s }: { s: ShellState }) {
       <label style={label} htmlFor="import-password">
         {t('设置钱包解密密码：', 'Set Enclave Password:')}
       </label>
-      <input
-        id="import-password"
-        className="cyber-input"
-        type="password"
-        placeholder={t('设置解密密码（8位以上）', 'Set password (8+ chars)')}
-        value={s.password}
-        onChange={(e) => update({ password: e.target.value })}
-      />
+      <PasswordInput id="import-password" placeholder={t('设置解密密码（8位以上）', 'Set password (8+ chars)')} />
       <div style={{ display: 'flex', gap: 10, marginTop: 16 }}>
         <button id="import-back" className="btn-secondary" style={{ flex: 1 }} onClick={() => update({ importStepShown: false })}>
           {t('返回', 'Back')}
@@ -203,8 +201,8 @@ export function Onboarding() {
             L1 CONSENSUS ENCLAVE
           </div>
         </div>
-        {view === 'unlock' && <UnlockView s={s} />}
-        {view === 'welcome' && <WelcomeView s={s} />}
+        {view === 'unlock' && <UnlockView />}
+        {view === 'welcome' && <WelcomeView />}
         {view === 'create' && <CreateView s={s} />}
         {view === 'import' && <ImportView s={s} />}
       </div>

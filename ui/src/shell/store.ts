@@ -111,3 +111,12 @@ export function messageBox(text: string): void {
 export function pick(language: Language, zh: string, en: string): string {
   return language === 'zh' ? zh : en;
 }
+
+/** Picks the text of the shown language: `t('中文', 'English')`. */
+export type Translate = (zh: string, en: string) => string;
+
+/** The screen's `t`, bound to the language of the shell state (re-renders when it changes). */
+export function useT(): Translate {
+  const { language } = useShell();
+  return (zh, en) => pick(language, zh, en);
+}

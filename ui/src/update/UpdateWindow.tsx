@@ -1,7 +1,7 @@
 // The update window: versions, release notes, install progress and the install button.
 import { ArrowRight, CircleCheck, CircleX, CloudDownload, Sparkles } from 'lucide-react';
 import { APP_VERSION } from '../config';
-import { pick, useShell } from '../shell/store';
+import { useT } from '../shell/store';
 import { checkForUpdates, closeUpdateWindow, installUpdate, openUpdateWindow } from './hooks';
 import { useUpdateState } from './state';
 
@@ -12,10 +12,9 @@ const box = {
 } as const;
 
 export function UpdateWindow() {
-  const { language } = useShell();
+  const t = useT();
   const { info, windowOpen, installing, progress } = useUpdateState();
   if (!windowOpen) return null;
-  const t = (zh: string, en: string) => pick(language, zh, en);
   const available = info?.updateAvailable === true;
   const target = info?.latestVersion ?? APP_VERSION;
 
@@ -117,7 +116,7 @@ export function UpdateWindow() {
 
 /** The header's "Check Updates" button and, when a newer release is known, its pill. */
 export function CheckUpdatesButton() {
-  const { language } = useShell();
+  const t = useT();
   const { checking } = useUpdateState();
   return (
     <button
@@ -127,13 +126,13 @@ export function CheckUpdatesButton() {
       onClick={() => void checkForUpdates()}
     >
       <CloudDownload size={14} className={checking ? 'spin-animation' : undefined} />
-      {pick(language, '云更新', 'Check Updates')}
+      {t('云更新', 'Check Updates')}
     </button>
   );
 }
 
 export function UpdatePill() {
-  const { language } = useShell();
+  const t = useT();
   const { info } = useUpdateState();
   if (info?.updateAvailable !== true) return null;
   return (
@@ -144,7 +143,7 @@ export function UpdatePill() {
       onClick={openUpdateWindow}
     >
       <Sparkles size={12} />
-      {pick(language, '发现新版本 v' + info.latestVersion, 'New build v' + info.latestVersion)}
+      {t('发现新版本 v' + info.latestVersion, 'New build v' + info.latestVersion)}
     </button>
   );
 }

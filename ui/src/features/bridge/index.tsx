@@ -1,13 +1,13 @@
 // The "bridge" tab: three balance tiles from the data refresh, and the lock / burn flow.
 import { ArrowRightLeft, RefreshCw } from 'lucide-react';
-import type { CSSProperties } from 'react';
 import { followUps } from '../../shell/followUps';
 import { localeNumber } from '../../shell/format';
-import { getState, pick, post, setBusy, useShell } from '../../shell/store';
-import { featureState } from '../../shell/featureState';
+import { Card, Field, Inset, TextField } from '../../shell/parts';
+import { getState, post, setBusy, useShell, useT } from '../../shell/store';
+import { featureStore } from '../../shell/featureStore';
 import { burn, lock, type Direction } from './flow';
 
-const bridge = featureState({ direction: 'l1-to-bsc' as Direction, amount: '' });
+const bridge = featureStore({ direction: 'l1-to-bsc' as Direction, amount: '' });
 
 const message = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
@@ -34,80 +34,61 @@ async function run(): Promise<void> {
   }
 }
 
-const tile: CSSProperties = {
-  padding: 16,
-  borderRadius: 10,
-  background: 'hsla(222, 30%, 6%, 0.85)',
-  border: '1px solid var(--border-subtle)',
-};
-const caption: CSSProperties = { fontSize: 13, color: 'var(--text-secondary)', marginBottom: 8 };
-const figure: CSSProperties = { fontFamily: 'var(--font-display)', fontSize: 20, fontWeight: 700 };
-const label: CSSProperties = { display: 'block', fontSize: 13, color: 'var(--text-secondary)', margin: '16px 0 6px' };
-
 export function BridgeScreen() {
   const s = useShell();
   const b = bridge.use();
-  const t = (zh: string, en: string) => pick(s.language, zh, en);
+  const t = useT();
   return (
     <section data-tab="bridge">
-      <div className="glow-card" style={{ padding: 24 }}>
-        <h3 style={{ display: 'flex', alignItems: 'center', gap: 10, margin: '0 0 10px', fontSize: 18 }}>
-          <RefreshCw size={20} className="text-cyan" />
-          {t('TALVEX L1 ↔ BSC 双链跨链桥', 'TALVEX L1 ↔ BSC Cross-Chain Bridge')}
-        </h3>
-        <p style={{ fontSize: 14, color: 'var(--text-secondary)', lineHeight: 1.6, margin: '0 0 18px' }}>
+      <Card icon={<RefreshCw size={18} className="text-cyan" />} title={t('TALVEX L1 ↔ BSC 双链跨链桥', 'TALVEX L1 ↔ BSC Cross-Chain Bridge')}>
+        <p className="card-note">
           {t(
             '在 TALVEX Chain (L1 原生链) 与 Binance Smart Chain (BSC 主网) 之间划转您的 TVX 资产。',
             'Transfer your TVX assets between TALVEX Chain (L1 Native) and Binance Smart Chain (BSC Mainnet).',
           )}
         </p>
-        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', gap: 14 }}>
-          <div style={tile}>
-            <div style={caption}>{t('TALVEX L1 代币余额', 'TALVEX L1 Balance')}</div>
-            <div id="bridge-tvx" style={figure} className="text-neon">
+        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', gap: 14, marginBottom: 18 }}>
+          <Inset caption={t('TALVEX L1 代币余额', 'TALVEX L1 Balance')}>
+            <div id="bridge-tvx" className="figure text-neon">
               {localeNumber(s.tokenBalance) + ' TVX'}
             </div>
-          </div>
-          <div style={tile}>
-            <div style={caption}>{t('BSC 主网 mTVX 余额', 'BSC mTVX Balance')}</div>
-            <div id="bridge-mtvx" style={figure} className="text-amber">
+          </Inset>
+          <Inset caption={t('BSC 主网 mTVX 余额', 'BSC mTVX Balance')}>
+            <div id="bridge-mtvx" className="figure text-amber">
               {localeNumber(s.mirrorBalance) + ' mTVX'}
             </div>
-          </div>
-          <div style={tile}>
-            <div style={caption}>{t('原生 L1 gTVX (Gas) 余额', 'Native L1 gTVX (Gas) Balance')}</div>
-            <div id="bridge-gas" style={figure} className="text-cyan">
+          </Inset>
+          <Inset caption={t('原生 L1 gTVX (Gas) 余额', 'Native L1 gTVX (Gas) Balance')}>
+            <div id="bridge-gas" className="figure text-cyan">
               {localeNumber(s.nativeBalance) + ' gTVX'}
             </div>
-          </div>
+          </Inset>
         </div>
-        <label style={label} htmlFor="bridge-direction">
-          {t('跨链方向:', 'Bridge Direction:')}
-        </label>
-        <select
-          id="bridge-direction"
-          className="cyber-input"
-          value={b.direction}
-          onChange={(e) => bridge.set({ direction: e.target.value as Direction })}
-        >
-          <option value="l1-to-bsc">TALVEX L1 -&gt; BSC (Lock &amp; Mint)</option>
-          <option value="bsc-to-l1">BSC -&gt; TALVEX L1 (Burn &amp; Release)</option>
-        </select>
-        <label style={label} htmlFor="bridge-amount">
-          {t('跨链数量 (TVX):', 'Bridge Amount (TVX):')}
-        </label>
-        <input
+        <Field id="bridge-direction" label={t('跨链方向:', 'Bridge Direction:')}>
+          <div className="select-wrap">
+            <select
+              id="bridge-direction"
+              className="cyber-input"
+              value={b.direction}
+              onChange={(e) => bridge.set({ direction: e.target.value as Direction })}
+            >
+              <option value="l1-to-bsc">TALVEX L1 -&gt; BSC (Lock &amp; Mint)</option>
+              <option value="bsc-to-l1">BSC -&gt; TALVEX L1 (Burn &amp; Release)</option>
+            </select>
+          </div>
+        </Field>
+        <TextField
           id="bridge-amount"
-          className="cyber-input"
+          label={t('跨链数量 (TVX):', 'Bridge Amount (TVX):')}
           placeholder={t('输入跨链数额', 'Enter amount')}
           value={b.amount}
-          onChange={(e) => bridge.set({ amount: e.target.value })}
+          onChange={(amount) => bridge.set({ amount })}
         />
-        <button id="bridge-button" className="btn-primary" style={{ width: '100%', marginTop: 20 }} onClick={() => void run()}>
+        <button id="bridge-button" className="btn-primary btn-block" onClick={() => void run()}>
           <ArrowRightLeft size={16} />
           {t('安全签名并执行跨链划转', 'Sign & Execute Cross-Chain Transfer')}
         </button>
-      </div>
+      </Card>
     </section>
   );
 }

@@ -2,7 +2,8 @@
 import { CircleCheck, History, Send } from 'lucide-react';
 import type { CachedTx } from '../../shell/cachedTx';
 import { localeDateTime, localeNumber } from '../../shell/format';
-import { pick, useShell, type Language } from '../../shell/store';
+import { Card, DataTable, Field, TextField } from '../../shell/parts';
+import { useShell, useT } from '../../shell/store';
 import { sendTransfer, transferForm, type TokenType } from './transfer';
 
 const shortHash = (hash: string) => hash.slice(0, 10) + '...' + hash.slice(56);
@@ -10,7 +11,7 @@ const shortAddr = (address: string) => address.slice(0, 6) + '...' + address.sli
 
 function BalanceCard(props: { id: string; label: string; pill: string; variant: 'neon' | 'cyan'; amount: string; unit: string }) {
   return (
-    <div className="glow-card" style={{ padding: 22 }}>
+    <Card>
       <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center', gap: 10 }}>
         <span style={{ fontSize: 14, color: 'var(--text-secondary)', fontWeight: 600 }}>{props.label}</span>
         <span className={'status-pill ' + props.variant}>{props.pill}</span>
@@ -21,34 +22,24 @@ function BalanceCard(props: { id: string; label: string; pill: string; variant: 
         </span>
         <span style={{ color: 'var(--text-secondary)', fontWeight: 600 }}>{props.unit}</span>
       </div>
-    </div>
+    </Card>
   );
 }
 
-function TransferCard({ language }: { language: Language }) {
-  const t = (zh: string, en: string) => pick(language, zh, en);
+function TransferCard() {
+  const t = useT();
   const form = transferForm.use();
   return (
-    <div className="glow-card" style={{ padding: 22 }}>
-      <h3 className="card-title">
-        <Send size={18} className="text-neon" />
-        {t('安全签名发送转账', 'Secure Sign & Send Transaction')}
-      </h3>
-      <label className="field-label" htmlFor="transfer-recipient">
-        {t('接收者钱包地址 (Address):', 'Recipient Wallet Address:')}
-      </label>
-      <input
+    <Card icon={<Send size={18} className="text-neon" />} title={t('安全签名发送转账', 'Secure Sign & Send Transaction')}>
+      <TextField
         id="transfer-recipient"
-        className="cyber-input"
+        label={t('接收者钱包地址 (Address):', 'Recipient Wallet Address:')}
         placeholder="0x..."
         value={form.recipient}
-        onChange={(e) => transferForm.set({ recipient: e.target.value })}
+        onChange={(recipient) => transferForm.set({ recipient })}
       />
-      <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 14, marginTop: 14 }}>
-        <div>
-          <label className="field-label" htmlFor="transfer-token-type">
-            {t('代币类型 (Token Type):', 'Token Type:')}
-          </label>
+      <div className="row-2">
+        <Field id="transfer-token-type" label={t('代币类型 (Token Type):', 'Token Type:')}>
           <div className="select-wrap">
             <select
               id="transfer-token-type"
@@ -60,22 +51,17 @@ function TransferCard({ language }: { language: Language }) {
               <option value="native">{t('主网原生 Gas (gTVX)', 'Native Gas (gTVX)')}</option>
             </select>
           </div>
-        </div>
-        <div>
-          <label className="field-label" htmlFor="transfer-amount">
-            {t('转账数量 (Amount):', 'Amount:')}
-          </label>
-          <input
-            id="transfer-amount"
-            className="cyber-input"
-            type="number"
-            placeholder="0.0"
-            value={form.amount}
-            onChange={(e) => transferForm.set({ amount: e.target.value })}
-          />
-        </div>
+        </Field>
+        <TextField
+          id="transfer-amount"
+          label={t('转账数量 (Amount):', 'Amount:')}
+          type="number"
+          placeholder="0.0"
+          value={form.amount}
+          onChange={(amount) => transferForm.set({ amount })}
+        />
       </div>
-      <button id="transfer-send" className="btn-primary" style={{ width: '100%', marginTop: 18 }} onClick={() => void sendTransfer()}>
+      <button id="transfer-send" className="btn-primary btn-block" onClick={() => void sendTransfer()}>
         <Send size={16} />
         {t('安全签名并发起转账', 'Secure Sign & Send')}
       </button>
@@ -98,63 +84,43 @@ function TransferCard({ language }: { language: Language }) {
           </span>
         </div>
       )}
-    </div>
+    </Card>
   );
 }
 
-function HistoryCard({ language, history }: { language: Language; history: readonly CachedTx[] }) {
-  const t = (zh: string, en: string) => pick(language, zh, en);
+function HistoryCard({ history }: { history: readonly CachedTx[] }) {
+  const t = useT();
   return (
-    <div className="glow-card" style={{ padding: 22 }}>
-      <h3 className="card-title">
-        <History size={18} className="text-cyan" />
-        {t('本地交易历史 (SQLite 缓存)', 'Local Transaction History (SQLite Cache)')}
-      </h3>
-      {history.length === 0 ? (
-        <div id="history-empty" className="empty-text">
-          {t('暂无本地交易记录', 'No local transaction history recorded')}
-        </div>
-      ) : (
-        <div className="table-scroll">
-          <table id="history-table" className="data-table">
-            <thead>
-              <tr>
-                <th>{t('交易哈希', 'Tx Hash')}</th>
-                <th>{t('发送方', 'From')}</th>
-                <th>{t('接收方', 'To')}</th>
-                <th>{t('数量', 'Amount')}</th>
-                <th>{t('时间', 'Time')}</th>
-                <th className="right">{t('状态', 'Status')}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {history.map((tx, i) => (
-                <tr key={tx.tx_hash + i} data-hash={tx.tx_hash}>
-                  <td className="mono text-cyan">{shortHash(tx.tx_hash)}</td>
-                  <td className="mono">{shortAddr(tx.from_address)}</td>
-                  <td className="mono">{shortAddr(tx.to_address)}</td>
-                  <td style={{ fontWeight: 700 }}>{tx.amount}</td>
-                  <td style={{ color: 'var(--text-secondary)' }}>{localeDateTime(tx.timestamp)}</td>
-                  <td className="right">
-                    <span className="status-pill online">
-                      <CircleCheck size={12} /> {tx.status}
-                    </span>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-      )}
-    </div>
+    <Card icon={<History size={18} className="text-cyan" />} title={t('本地交易历史 (SQLite 缓存)', 'Local Transaction History (SQLite Cache)')}>
+      <DataTable
+        id="history-table"
+        columns={[t('交易哈希', 'Tx Hash'), t('发送方', 'From'), t('接收方', 'To'), t('数量', 'Amount'), t('时间', 'Time'), { label: t('状态', 'Status'), right: true }]}
+        empty={{ id: 'history-empty', text: t('暂无本地交易记录', 'No local transaction history recorded') }}
+      >
+        {history.map((tx, i) => (
+          <tr key={tx.tx_hash + i} data-hash={tx.tx_hash}>
+            <td className="mono text-cyan">{shortHash(tx.tx_hash)}</td>
+            <td className="mono">{shortAddr(tx.from_address)}</td>
+            <td className="mono">{shortAddr(tx.to_address)}</td>
+            <td style={{ fontWeight: 700 }}>{tx.amount}</td>
+            <td style={{ color: 'var(--text-secondary)' }}>{localeDateTime(tx.timestamp)}</td>
+            <td className="right">
+              <span className="status-pill online">
+                <CircleCheck size={12} /> {tx.status}
+              </span>
+            </td>
+          </tr>
+        ))}
+      </DataTable>
+    </Card>
   );
 }
 
 export function DashboardScreen() {
   const s = useShell();
-  const t = (zh: string, en: string) => pick(s.language, zh, en);
+  const t = useT();
   return (
-    <section data-tab="dashboard" style={{ display: 'flex', flexDirection: 'column', gap: 20 }}>
+    <section data-tab="dashboard" className="screen">
       <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 20 }}>
         <BalanceCard
           id="balance-token"
@@ -173,8 +139,8 @@ export function DashboardScreen() {
           unit="gTVX"
         />
       </div>
-      <TransferCard language={s.language} />
-      <HistoryCard language={s.language} history={s.history} />
+      <TransferCard />
+      <HistoryCard history={s.history} />
     </section>
   );
 }

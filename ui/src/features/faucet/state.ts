@@ -1,6 +1,6 @@
-import { featureState } from '../../shell/featureState';
+import { featureStore } from '../../shell/featureStore';
 
-export const faucet = featureState({
+export const faucet = featureStore({
   claimed: false,
   dripInFlight: false,
   email: '',

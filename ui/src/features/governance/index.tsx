@@ -1,7 +1,8 @@
 // The "governance" tab: every proposal of the contract, and votes on the open ones.
 import { Vote } from 'lucide-react';
 import { localeNumber } from '../../shell/format';
-import { pick, useShell } from '../../shell/store';
+import { Card } from '../../shell/parts';
+import { useT } from '../../shell/store';
 import { registerTabLoader } from '../../shell/tabLoaders';
 import { governance, readProposals, statusLook, vote } from './proposals';
 
@@ -10,23 +11,18 @@ registerTabLoader('governance', async ({ provider }) => {
 });
 
 export function GovernanceScreen() {
-  const s = useShell();
   const { proposals } = governance.use();
-  const t = (zh: string, en: string) => pick(s.language, zh, en);
+  const t = useT();
   return (
-    <section data-tab="governance" style={{ display: 'flex', flexDirection: 'column', gap: 20 }}>
-      <div className="glow-card" style={{ padding: 22 }}>
-        <h3 className="card-title">
-          <Vote size={18} className="text-neon" />
-          {t('TALVEX DAO 社区决策中心', 'TALVEX DAO Community Decision Center')}
-        </h3>
-        <p style={{ margin: 0, color: 'var(--text-secondary)', fontSize: 14, lineHeight: 1.6 }}>
+    <section data-tab="governance" className="screen">
+      <Card icon={<Vote size={18} className="text-neon" />} title={t('TALVEX DAO 社区决策中心', 'TALVEX DAO Community Decision Center')}>
+        <p className="card-note" style={{ margin: 0 }}>
           {t(
             '每个 TVX 持有者均可通过提案进行链上治理投票。质押池中的 TVX 代币将根据二次方计票规则（持币的平方根作为选票权重）进行决策比重折算，彻底降低巨鲸对社区方向的垄断。',
             'Every TVX holder can vote on-chain through proposals. Staking pool tokens are scaled using quadratic voting rules (the square root of holdings as voting weight) to significantly reduce whale monopoly.',
           )}
         </p>
-      </div>
+      </Card>
       <h3 id="proposals-heading" className="card-title" style={{ margin: 0 }}>
         {t('社区活跃提案 (', 'Active Community Proposals (') + proposals.length + ')'}
       </h3>

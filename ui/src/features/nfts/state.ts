@@ -1,7 +1,7 @@
-import { featureState } from '../../shell/featureState';
+import { featureStore } from '../../shell/featureStore';
 import type { OwnedRight } from './scan';
 
-export const nfts = featureState({
+export const nfts = featureStore({
   owned: [] as readonly OwnedRight[],
   inputPath: '',
   outputPath: '',

@@ -2,9 +2,10 @@
 // It changes no setting; its own state is only whether the vault text is revealed, which starts
 // hidden every time the tab is entered (the screen is mounted anew) and goes when it is left.
 import { CloudDownload, Eye, Info, RefreshCw, ShieldCheck } from 'lucide-react';
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { APP_VERSION } from '../../config';
-import { pick, useShell } from '../../shell/store';
+import { Card } from '../../shell/parts';
+import { useShell, useT } from '../../shell/store';
 import { checkForUpdates, openUpdateWindow } from '../../update/hooks';
 import { MANIFEST_URLS } from '../../update/manifest';
 import { useUpdateState } from '../../update/state';
@@ -23,57 +24,53 @@ export const ENDPOINT_HOSTS = MANIFEST_URLS.map(hostOf).join(' / ');
 export const BRAND = 'TALVEX Foundation';
 export const DEVELOPER = 'Meridian Ledgerworks Pte. Ltd. (Singapore)';
 
-const row = {
-  display: 'flex',
-  justifyContent: 'space-between',
-  alignItems: 'center',
-  gap: 12,
-  padding: '10px 0',
-  borderBottom: '1px solid var(--border-subtle)',
-  fontSize: 14,
-} as const;
-const label = { color: 'var(--text-secondary)' } as const;
-const mono = { fontFamily: 'var(--font-mono)' } as const;
-const heading = { display: 'flex', alignItems: 'center', gap: 10, fontWeight: 700, fontSize: 16, marginBottom: 12 } as const;
+/** One line of a settings card: what, on the left, and its value on the right. */
+function Row(props: { label: string; children: ReactNode }) {
+  return (
+    <div className="settings-row">
+      <span className="settings-label">{props.label}</span>
+      {props.children}
+    </div>
+  );
+}
 
 export function SettingsScreen() {
-  const { language, vaultText } = useShell();
+  const { vaultText } = useShell();
   const { info, checking } = useUpdateState();
   const [revealed, setRevealed] = useState(false);
-  const t = (zh: string, en: string) => pick(language, zh, en);
+  const t = useT();
   const available = info?.updateAvailable === true;
 
   return (
-    <section data-tab="settings" style={{ display: 'flex', flexDirection: 'column', gap: 20 }}>
-      <div className="glow-card" id="settings-update" style={{ padding: 24 }}>
-        <div style={{ ...heading, justifyContent: 'space-between' }}>
-          <span style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
-            <CloudDownload size={20} className="text-cyan" />
+    <section data-tab="settings" className="screen">
+      <Card
+        id="settings-update"
+        icon={<CloudDownload size={18} className="text-cyan" />}
+        title={
+          <>
             {t('云端自动更新与分发通道', 'Cloud Auto-Update & Distribution Channel')}
-          </span>
-          <span className="status-pill online">
-            <span className="radar-beacon" />
-            Edge CDN Active
-          </span>
-        </div>
-        <div style={row}>
-          <span style={label}>{t('当前安装版本', 'Current Client Version')}</span>
-          <span id="settings-current" style={mono}>
+            <span className="status-pill online" style={{ marginLeft: 'auto', fontFamily: 'var(--font-body)', letterSpacing: 0.3 }}>
+              <span className="radar-beacon" />
+              Edge CDN Active
+            </span>
+          </>
+        }
+      >
+        <Row label={t('当前安装版本', 'Current Client Version')}>
+          <span id="settings-current" className="mono">
             v{APP_VERSION}
           </span>
-        </div>
-        <div style={row}>
-          <span style={label}>{t('云端最新版本', 'Cloud Target Version')}</span>
-          <span id="settings-target" className={available ? 'text-neon' : 'text-emerald'} style={mono}>
+        </Row>
+        <Row label={t('云端最新版本', 'Cloud Target Version')}>
+          <span id="settings-target" className={'mono ' + (available ? 'text-neon' : 'text-emerald')}>
             v{info?.latestVersion ?? APP_VERSION}
           </span>
-        </div>
-        <div style={row}>
-          <span style={label}>{t('云更新遥测端点', 'Telemetry Endpoints')}</span>
-          <span id="settings-endpoints" style={{ ...mono, fontSize: 12 }}>
+        </Row>
+        <Row label={t('云更新遥测端点', 'Telemetry Endpoints')}>
+          <span id="settings-endpoints" className="mono" style={{ fontSize: 12 }}>
             {ENDPOINT_HOSTS}
           </span>
-        </div>
+        </Row>
         <div style={{ display: 'flex', gap: 12, marginTop: 16 }}>
           <button id="settings-check" className="btn-secondary" disabled={checking} onClick={() => void checkForUpdates()}>
             <RefreshCw size={15} className={checking ? 'spin-animation' : undefined} />
@@ -86,27 +83,20 @@ export function SettingsScreen() {
             </button>
           )}
         </div>
-      </div>
+      </Card>
 
-      <div className="glow-card" id="settings-about" style={{ padding: 24 }}>
-        <div style={heading}>
-          <Info size={20} className="text-cyan" />
-          {t('官方版本与企业信息', 'Official Version & Corporate Info')}
-        </div>
-        <div style={row}>
-          <span style={label}>{t('版本号', 'Version')}</span>
-          <span id="settings-version" className="text-neon" style={mono}>
+      <Card id="settings-about" icon={<Info size={18} className="text-cyan" />} title={t('官方版本与企业信息', 'Official Version & Corporate Info')}>
+        <Row label={t('版本号', 'Version')}>
+          <span id="settings-version" className="mono text-neon">
             v{APP_VERSION} (Official Release)
           </span>
-        </div>
-        <div style={row}>
-          <span style={label}>{t('所属品牌公司', 'Brand Owner')}</span>
+        </Row>
+        <Row label={t('所属品牌公司', 'Brand Owner')}>
           <span>{BRAND}</span>
-        </div>
-        <div style={row}>
-          <span style={label}>{t('开发商信息', 'Developer')}</span>
+        </Row>
+        <Row label={t('开发商信息', 'Developer')}>
           <span>{DEVELOPER}</span>
-        </div>
+        </Row>
         <p style={{ marginTop: 14, fontSize: 13, lineHeight: 1.7, color: 'var(--text-secondary)' }}>
           {t(
             'TALVEX Treasury Terminal 是一款高端去中心化数字资产终端，由 ' +
@@ -121,25 +111,25 @@ export function SettingsScreen() {
               '. It secures digital audio assets, copyright NFT playback, staking, bridging and governance.',
           )}
         </p>
-      </div>
+      </Card>
 
-      <div className="glow-card" id="settings-security" style={{ padding: 24 }}>
-        <div style={heading}>
-          <ShieldCheck size={20} className="text-neon" />
-          {t('钱包安全与密钥隔离', 'Security & Key Isolation')}
+      <Card id="settings-security" icon={<ShieldCheck size={18} className="text-neon" />} title={t('钱包安全与密钥隔离', 'Security & Key Isolation')}>
+        <div className="field-label" style={{ marginBottom: 8 }}>
+          {t('助记词密匙备份:', 'Mnemonic Backup Phrase:')}
         </div>
-        <div style={{ ...label, fontSize: 13, marginBottom: 8 }}>{t('助记词密匙备份:', 'Mnemonic Backup Phrase:')}</div>
         {revealed ? (
           <div
             id="settings-phrase"
-            style={{ ...mono, fontSize: 13, padding: 14, borderRadius: 8, background: 'hsla(222, 30%, 6%, 0.8)', border: '1px solid var(--border-subtle)', wordBreak: 'break-all', overflowWrap: 'anywhere' }}
+            className="mono phrase-box"
+            style={{ wordBreak: 'break-all', overflowWrap: 'anywhere' }}
           >
             {vaultText}
           </div>
         ) : (
           <div
             id="settings-phrase-masked"
-            style={{ ...mono, display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 12, fontSize: 13, padding: 14, borderRadius: 8, background: 'hsla(222, 30%, 6%, 0.8)', border: '1px solid var(--border-subtle)' }}
+            className="mono phrase-box"
+            style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 12 }}
           >
             <span style={{ color: 'var(--text-secondary)', letterSpacing: 2 }}>•••• •••• •••• •••• •••• ••••</span>
             <button id="settings-reveal" className="btn-secondary" style={{ fontSize: 12, padding: '6px 12px' }} onClick={() => setRevealed(true)}>
@@ -155,7 +145,7 @@ export function SettingsScreen() {
             'All private keys are locally isolated and encrypted using scrypt and AES-GCM-256.',
           )}
         </div>
-      </div>
+      </Card>
     </section>
   );
 }
