@@ -1,4 +1,5 @@
 // Endpoints, contract registry and token interface: constants of the build profile.
+import { Interface } from 'ethers';
 import { PROFILE } from '../config';
 
 /** Primary endpoint first, then the gateway's "/rpc" fallback. */
@@ -23,6 +24,9 @@ export const TOKEN_ABI = [
   'function approve(address spender, uint256 amount) public returns (bool)',
   'function transfer(address to, uint256 amount) public returns (bool)',
 ] as const;
+
+/** The token interface, built once, for calls encoded without a contract handle. */
+export const TOKEN = new Interface(TOKEN_ABI);
 
 /** A request that does not answer in this time fails, so a dead endpoint does not hold a read up. */
 export const REQUEST_TIMEOUT_MS = 10_000;

@@ -12,5 +12,6 @@ export { operationSigner } from './operationSigner';
 export { parseUnits } from './parseUnits';
 export { primaryProvider } from './primaryProvider';
 export { sendNative } from './sendNative';
+export { viewCall } from './viewCall';
 export type { SessionSigner } from './sessionSigner';
 export { wait } from './wait';

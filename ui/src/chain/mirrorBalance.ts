@@ -1,15 +1,15 @@
 import type { JsonRpcProvider } from 'ethers';
 import { bscProvider } from './bscProvider';
-import { contract } from './contract';
-import { TOKEN_ABI } from './endpoints';
+import { TOKEN } from './endpoints';
 import { formatUnits } from './formatUnits';
+import { viewCall } from './viewCall';
 
 /** The mTVX balance on BSC as a decimal text; "0.0" when BSC cannot be read. Never raises. */
 export async function mirrorBalance(address: string): Promise<string> {
   let provider: JsonRpcProvider | undefined;
   try {
     provider = await bscProvider();
-    const balance: bigint = await contract('TVX_MIRROR_TOKEN', TOKEN_ABI, provider).balanceOf(address);
+    const [balance] = await viewCall(provider, 'TVX_MIRROR_TOKEN', TOKEN, 'balanceOf', [address]);
     return formatUnits(balance);
   } catch (error) {
     console.warn('BSC balance fetch failed:', error);

@@ -1,11 +1,11 @@
 // The data refresh: balances through the failover read, the mirror balance on BSC and the local
 // history. Started by onboarding, by Sync, after a confirmed transfer and after every feature
 // operation that succeeded. It never reloads a tab's list.
-import { contract } from '../chain/contract';
-import { TOKEN_ABI } from '../chain/endpoints';
+import { TOKEN } from '../chain/endpoints';
 import { failoverRead } from '../chain/failoverRead';
 import { formatUnits } from '../chain/formatUnits';
 import { mirrorBalance } from '../chain/mirrorBalance';
+import { viewCall } from '../chain/viewCall';
 import { invoke } from '../host/invoke';
 import type { CachedTx } from './cachedTx';
 import { post, setBusy, update } from './store';
@@ -21,7 +21,7 @@ export async function dataRefresh(address: string): Promise<void> {
       // already stand when the token read fails there and both are read again on the fallback.
       await failoverRead(async (provider) => {
         update({ nativeBalance: formatUnits(await provider.getBalance(address)) });
-        const token: bigint = await contract('TVX_TOKEN', TOKEN_ABI, provider).balanceOf(address);
+        const [token] = await viewCall(provider, 'TVX_TOKEN', TOKEN, 'balanceOf', [address]);
         update({ tokenBalance: formatUnits(token) });
       });
     } catch (e) {

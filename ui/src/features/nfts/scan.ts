@@ -1,7 +1,8 @@
 // The ownership scan of the music-rights contract: every minted id, one call after the other.
-import { Interface, type JsonRpcProvider, type Result } from 'ethers';
+import { Interface, type JsonRpcProvider } from 'ethers';
 import { CONTRACTS } from '../../chain/endpoints';
 import { formatUnits } from '../../chain/formatUnits';
+import { viewCall } from '../../chain/viewCall';
 import { localeDateTime } from '../../shell/format';
 
 export const MUSIC_RIGHTS_ABI = [
@@ -23,18 +24,6 @@ export interface OwnedRight {
 }
 
 const NFT = new Interface(MUSIC_RIGHTS_ABI);
-
-/**
- * One read-only call of the music-rights contract as a bare eth_call on the client. The scan makes
- * one call per minted id, so the per-call work of a contract handle (request normalisation, block
- * tag and address resolution, each a few promise hops) would add up to a large share of the scan;
- * the interface still encodes the call and decodes and checks its answer.
- */
-async function view(provider: JsonRpcProvider, name: string, args: readonly unknown[]): Promise<Result> {
-  const data = NFT.encodeFunctionData(name, args);
-  const answer: string = await provider.send('eth_call', [{ to: CONTRACTS.MUSIC_RIGHTS_NFT, data }, 'latest']);
-  return NFT.decodeFunctionResult(name, answer);
-}
 
 const OWNER_OF = NFT.getFunction('ownerOf')!.selector;
 const ADDRESS_WORD = /^0x0{24}([0-9a-fA-F]{40})$/;
@@ -67,7 +56,7 @@ async function holderOf(provider: JsonRpcProvider, id: bigint): Promise<string> 
 export async function ownershipScan(provider: JsonRpcProvider, address: string): Promise<OwnedRight[]> {
   let total: bigint;
   try {
-    [total] = await view(provider, 'totalMinted', []);
+    [total] = await viewCall(provider, 'MUSIC_RIGHTS_NFT', NFT, 'totalMinted');
   } catch (error) {
     console.error('NFT fetch failed:', error);
     return [];
@@ -77,7 +66,7 @@ export async function ownershipScan(provider: JsonRpcProvider, address: string):
   for (let id = 0n; id < total; id++) {
     try {
       if ((await holderOf(provider, id)) !== me) continue;
-      const [right] = await view(provider, 'getRight', [id]);
+      const [right] = await viewCall(provider, 'MUSIC_RIGHTS_NFT', NFT, 'getRight', [id]);
       owned.push({
         tokenId: Number(id),
         title: right.beatTitle,
