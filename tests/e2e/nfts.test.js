@@ -19,7 +19,8 @@ function makeMp3(path, seconds, freq) {
 const audio = (app, what) =>
   app.driver.executeScript((w) => {
     const a = document.getElementById('audio-player');
-    if (w === 'state') return a && { paused: a.paused, time: a.currentTime, duration: a.duration, src: a.src, error: a.error && a.error.code };
+    if (w === 'state') return a && { paused: a.paused, time: a.currentTime, duration: a.duration, src: a.src, error: a.error && a.error.code, ready: a.readyState };
+    if (w === 'play') a.play();
     if (w === 'pause') a.pause();
     if (w === 'seek') a.currentTime = 3;
     return null;
@@ -31,6 +32,11 @@ async function playAndSeek(app, u, path, what) {
   assert.equal(await u.text('player-caption'), '当前音轨: ' + path);
   await app.driver.wait(async () => ['ready', 'failed'].includes(await u.attr('player', 'data-load')), 15000, what + ' loaded');
   assert.equal(await u.attr('player', 'data-load'), 'ready', what + ' fetched');
+  // Loaded far enough to play (HAVE_FUTURE_DATA), yet still paused: only the controls start it.
+  await app.driver.wait(async () => (await audio(app, 'state')).ready >= 3, 15000, what + ' playable');
+  assert.equal((await audio(app, 'state')).paused, true, what + ' must not start by itself');
+  assert.equal(await u.attr('player-disc', 'data-playing'), 'false');
+  await audio(app, 'play');
   await app.driver.wait(async () => {
     const s = await audio(app, 'state');
     return !s.paused && s.time > 0.3;

@@ -16,9 +16,21 @@ export function userLocale(): string {
   return /posix|^c$|^und/i.test(fallback) ? 'en-US' : fallback;
 }
 
-/** A decimal text in the user's locale: digit grouping, at most three fraction digits, rounded. */
+const numberFormats = new Map<string, Intl.NumberFormat>();
+
+/**
+ * A decimal text in the user's locale: digit grouping, at most three fraction digits, rounded.
+ * The text itself is formatted, not a floating-point copy of it, so amounts beyond 15 or so
+ * significant digits keep their digits and round at the third fraction digit.
+ */
 export function localeNumber(decimal: string, locale: string = userLocale()): string {
-  return Number(decimal).toLocaleString(locale, { maximumFractionDigits: 3 });
+  let format = numberFormats.get(locale);
+  if (format === undefined) {
+    format = new Intl.NumberFormat(locale, { maximumFractionDigits: 3 });
+    numberFormats.set(locale, format);
+  }
+  // A numeric string is formatted as the exact decimal it spells.
+  return format.format(decimal as unknown as number);
 }
 
 /** Seconds since the Unix epoch as a local date and time in the user's locale format. */

@@ -1,7 +1,8 @@
 // The player. This webview's audio element cannot play from a custom scheme, so the bytes are
 // fetched from the talvex-audio URL and played from a Blob URL; play, pause and seeking work on
 // that. The source follows the play path once the typing has paused, not on every keystroke.
-import { useEffect, useRef, useState } from 'react';
+// Playing starts from the element's own controls, never by itself.
+import { useEffect, useState } from 'react';
 import { audioUrl } from './audioUrl';
 import { nfts } from './state';
 
@@ -14,7 +15,6 @@ export function Player({ path, caption }: { path: string; caption: string }) {
   const [settled, setSettled] = useState<string | null>(null);
   const [blobUrl, setBlobUrl] = useState<string | null>(null);
   const [load, setLoad] = useState<Load>('waiting');
-  const started = useRef(false);
 
   useEffect(() => {
     const timer = window.setTimeout(() => setSettled(path), SETTLE_MS);
@@ -25,7 +25,6 @@ export function Player({ path, caption }: { path: string; caption: string }) {
     if (settled === null) return;
     const abort = new AbortController();
     let made: string | null = null;
-    started.current = false;
     setLoad('loading');
     setBlobUrl(null);
     (async () => {
@@ -57,13 +56,8 @@ export function Player({ path, caption }: { path: string; caption: string }) {
       id="player"
       data-load={load}
       data-source={settled === null ? '' : audioUrl(settled)}
-      style={{
-        marginTop: 14,
-        padding: 14,
-        borderRadius: 10,
-        background: 'hsla(222, 30%, 6%, 0.85)',
-        border: '1px solid var(--border-subtle)',
-      }}
+      className="inset"
+      style={{ marginTop: 14 }}
     >
       <div id="player-caption" style={{ fontSize: 13, color: 'var(--text-secondary)', marginBottom: 10, wordBreak: 'break-all' }}>
         {caption}
@@ -74,12 +68,6 @@ export function Player({ path, caption }: { path: string; caption: string }) {
         preload="auto"
         src={blobUrl ?? undefined}
         style={{ width: '100%' }}
-        onCanPlay={(e) => {
-          // Start once per source; a later canplay (after a seek) must not undo a pause.
-          if (started.current) return;
-          started.current = true;
-          void e.currentTarget.play().catch((error) => console.warn('Audio play refused:', error));
-        }}
         onPlay={() => nfts.set({ playing: true })}
         onPause={() => nfts.set({ playing: false })}
       />
