@@ -157,6 +157,11 @@ TEST_F(AudioBridge, EncryptFailuresWriteNothing) {
        "No such file or directory (os error 2)"},
       {"input is a folder", music(), music() / "y.tvx", "Is a directory (os error 21)"},
       {"output is a folder", in, home_.path(), "Is a directory (os error 21)"},
+      // The system call would stop at the NUL: a.mp3 would be read, b.tvx written.
+      {"NUL in the input path", in.string() + std::string("\0.txt", 5), music() / "z.tvx",
+       "Invalid argument (os error 22)"},
+      {"NUL in the output path", in, (music() / "b.tvx").string() + std::string("\0.x", 3),
+       "Invalid argument (os error 22)"},
   };
   std::vector<std::string> lines = {set_key(kKeyA)};
   for (const auto& c : cases) lines.push_back(encrypt(c.input, c.output));

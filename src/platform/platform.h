@@ -39,6 +39,8 @@ std::string os_error_text(const std::error_code& ec);
 // never a mix: temporary file in the same folder, write, flush to disk, rename over the
 // target. On failure the temporary file is removed and the target is untouched.
 // `owner_only` creates the file readable and writable by the owner alone.
+// Both file operations refuse a path with an embedded NUL (the OS's invalid-argument text):
+// the system call would stop at the NUL and act on a shorter name.
 Result<void> atomic_replace(const std::filesystem::path& target, std::string_view bytes,
                             bool owner_only = false);
 

@@ -50,6 +50,10 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+bool has_nul(const std::filesystem::path& path) {
+  return path.native().find('\0') != std::string::npos;
+}
+
 std::string temp_name_for(const std::filesystem::path& target) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char suffix[17];
@@ -65,6 +69,7 @@ std::string temp_name_for(const std::filesystem::path& target) {
 
 Result<void> atomic_replace(const std::filesystem::path& target, std::string_view bytes,
                             bool owner_only) {
+  if (has_nul(target)) return err(os_error_text(EINVAL));
   const std::filesystem::path dir =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   const std::filesystem::path tmp = dir / temp_name_for(target);
@@ -97,6 +102,7 @@ Result<void> atomic_replace(const std::filesystem::path& target, std::string_vie
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
+  if (has_nul(path)) return err(os_error_text(EINVAL));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return err(os_error_text(errno));
   std::string out;

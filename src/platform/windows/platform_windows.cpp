@@ -37,8 +37,15 @@ std::string os_error_text(int code) {
   return utf8 + " (os error " + std::to_string(code) + ")";
 }
 
+namespace {
+bool has_nul(const std::filesystem::path& path) {
+  return path.native().find(L'\0') != std::wstring::npos;
+}
+}  // namespace
+
 Result<void> atomic_replace(const std::filesystem::path& target, std::string_view bytes,
                             bool /*owner_only: profile folders are private to the user*/) {
+  if (has_nul(target)) return err(os_error_text(ERROR_INVALID_NAME));
   std::filesystem::path tmp = target;
   tmp += L".tmp";
   HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -75,6 +82,7 @@ Result<void> atomic_replace(const std::filesystem::path& target, std::string_vie
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
+  if (has_nul(path)) return err(os_error_text(ERROR_INVALID_NAME));
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return err(os_error_text(static_cast<int>(GetLastError())));
