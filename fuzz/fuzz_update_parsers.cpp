@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)parse_release_version(text);
   (void)signed_version(text);
   const std::size_t cut = size / 2;
-  (void)compare_versions(text.substr(0, cut), text.substr(cut));
+  (void)compare_release_versions(text.substr(0, cut), text.substr(cut));
   return 0;
 }

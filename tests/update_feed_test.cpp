@@ -104,7 +104,7 @@ TEST_F(Feed, CheckFindsANewerReleaseOnTheFirstEndpoint) {
   const Update& u = *r.value();
   EXPECT_EQ(u.version, "1.5.0");
   EXPECT_EQ(u.current_version, "1.4.1");
-  EXPECT_EQ(u.notes, "Signed self-update\nFaster start");
+  EXPECT_EQ(u.notes.value_or("<none>"), "Signed self-update\nFaster start");
   EXPECT_EQ(u.pub_date.value_or(""), "2026-10-01T12:00:00Z");
   EXPECT_EQ(u.url, feed_->artifact_url("talvex-1.5.0"));
   EXPECT_EQ(u.endpoint, feed_->manifest_url(0));
@@ -118,13 +118,18 @@ TEST_F(Feed, CheckAnswersNothingUnlessTheReleaseIsNewer) {
     const char* version;
     bool newer;
   };
-  const Case cases[] = {{"v1.4.1", false}, {"1.4.1.0", false}, {"1.4", false}, {"1.3.9", false},
-                        {"1.4.2", true},   {"1.4.1.1", true},  {"v1.10", true}};
+  const Case cases[] = {{"v1.4.1", false},      {"1.4.1+build.9", false}, {"1.4.1-rc.1", false},
+                        {"1.3.9", false},       {"1.4.2", true},          {"1.4.2-beta.1", true},
+                        {"v1.10.0", true}};
   for (const Case& c : cases) {
     feed_->set(0, {{"manifest", manifest(c.version)}});
     const auto r = Updater(settings_).check();
     ASSERT_TRUE(r.ok()) << c.version << ": " << r.error();
     EXPECT_EQ(r.value().has_value(), c.newer) << c.version;
+    // The answer carries the semantic version, without the manifest's "v".
+    if (r.value()) {
+      EXPECT_EQ(r.value()->version.front(), '1') << c.version;
+    }
   }
   // A valid "not newer" answer is final: the second endpoint is not asked.
   EXPECT_EQ(requests(1), 0);
@@ -138,6 +143,7 @@ TEST_F(Feed, FailingFirstEndpointFallsBackToTheSecond) {
   const Case cases[] = {
       {"404", {{"mode", "404"}}},
       {"invalid JSON", {{"body", "{\"version\": "}}},
+      {"not a semantic version", {{"manifest", manifest("1.4.1.1")}}},
       {"no signature",
        {{"manifest",
          [] {
@@ -372,7 +378,7 @@ TEST_F(Feed, ReleaseToolingOutputInstallsWithBothAlgorithms) {
       ASSERT_TRUE(check.ok()) << check.error();
       ASSERT_TRUE(check.value().has_value());
       EXPECT_EQ(check.value()->endpoint, feed_->manifest_url(endpoint));
-      EXPECT_EQ(check.value()->notes, "Line one\nLine two");
+      EXPECT_EQ(check.value()->notes.value_or("<none>"), "Line one\nLine two");
       write_text(program_, "old program");
       const auto r = Updater(settings_).download_and_install(*check.value(), {});
       ASSERT_TRUE(r.ok()) << (legacy ? "legacy: " : "prehashed: ") << r.error();

@@ -24,8 +24,8 @@ Json good() {
 TEST(Manifest, ReadsThePlatformEntry) {
   const auto lin = parse_manifest(good().dump(), "linux-x86_64");
   ASSERT_TRUE(lin.ok()) << lin.error();
-  EXPECT_EQ(lin.value().version, "v1.5.0");
-  EXPECT_EQ(lin.value().notes, "First line\n\nSecond line");
+  EXPECT_EQ(lin.value().version, "1.5.0");  // the semantic version, without its "v"
+  EXPECT_EQ(lin.value().notes.value_or("<none>"), "First line\n\nSecond line");
   EXPECT_EQ(lin.value().pub_date.value_or(""), "2026-09-19T08:30:00Z");
   EXPECT_EQ(lin.value().url, "https://dl.example.com/talvex");
   EXPECT_EQ(lin.value().signature, "U0lH");
@@ -41,8 +41,18 @@ TEST(Manifest, NotesAsArrayAreJoinedAndDateIsOptional) {
   m.erase("pub_date");
   const auto r = parse_manifest(m.dump(), "linux-x86_64");
   ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(r.value().notes, "one\ntwo");
+  EXPECT_EQ(r.value().notes.value_or("<none>"), "one\ntwo");
   EXPECT_FALSE(r.value().pub_date.has_value());
+}
+
+TEST(Manifest, MissingOrNullNotesAreNoneAndAnEmptyTextStaysEmpty) {
+  Json m = good();
+  m.erase("notes");
+  EXPECT_FALSE(parse_manifest(m.dump(), "linux-x86_64").value().notes.has_value());
+  m["notes"] = nullptr;
+  EXPECT_FALSE(parse_manifest(m.dump(), "linux-x86_64").value().notes.has_value());
+  m["notes"] = "";
+  EXPECT_EQ(parse_manifest(m.dump(), "linux-x86_64").value().notes.value_or("<none>"), "");
 }
 
 TEST(Manifest, RefusalTable) {
@@ -61,8 +71,10 @@ TEST(Manifest, RefusalTable) {
       {"not an object", "[1]", "expected an object"},
       {"no version", with([](Json& m) { m.erase("version"); }), "\"version\""},
       {"numeric version", with([](Json& m) { m["version"] = 1.5; }), "\"version\""},
-      {"pre-release version", with([](Json& m) { m["version"] = "1.5.0-rc1"; }),
-       "not a release version"},
+      {"four-part version", with([](Json& m) { m["version"] = "1.4.1.1"; }),
+       "not a semantic version: 1.4.1.1"},
+      {"two-part version", with([](Json& m) { m["version"] = "v1.5"; }),
+       "not a semantic version: v1.5"},
       {"notes of numbers", with([](Json& m) {
          m["notes"] = Json::array({"a", 2});
        }),

@@ -1,4 +1,4 @@
-// Release versions: the lenient comparison, the strict manifest form and the signed version.
+// Release versions: the semantic version of a manifest, its precedence and the signed version.
 #include <gtest/gtest.h>
 
 #include "update/updater.h"
@@ -7,47 +7,54 @@
 namespace talvex::update {
 namespace {
 
-TEST(CompareVersions, Table) {
-  struct Case {
-    const char* a;
-    const char* b;
-    int expected;
-  };
-  const Case cases[] = {
-      {"v1.4.1", "1.4.1.0", 0},  // leading "v" and a missing part counting as 0
-      {"1.4.1", "1.4.1", 0},
-      {"1.10", "1.9", 1},  // numeric, not text, order
-      {"1.4.2", "1.4.1", 1},
-      {"1.4.1.1", "1.4.1", 1},  // a fourth part decides
-      {"1.4", "1.4.1", -1},
-      {"2", "1.99.99", 1},
-      {"1.x.3", "1.0.3", 0},       // a part with no number is 0
-      {"1.4junk.1", "1.4.1", 0},   // digits before the junk count
-      {"1.4.1-beta", "1.4.1", 0},  // so does a suffix
-      {" 1.5 ", "1.5", 0},         // surrounding white space
-      {"v 1.5", "1.5", 0},         // "v" is removed before trimming
-      {"1.-2", "1.0", -1},         // a sign is read like a lenient parser does
-      {"1.+2", "1.2", 0},
-      {"", "0", 0},
-      {"vv1", "0", 0},                                // only one "v" is removed
-      {"1.99999999999999999999", "1.9999999999", 1},  // saturates instead of overflowing
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(compare_versions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
-    EXPECT_EQ(compare_versions(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+TEST(CompareReleaseVersions, SemanticPrecedence) {
+  // Each is newer than the one before it; build parts play no part.
+  const char* ordered[] = {"0.9.9",         "1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                           "1.0.0-beta",    "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+                           "1.0.0",         "1.4.1",        "1.9.0",         "1.10.0",
+                           "v2.0.0",        "10.0.0",       "12345678901234567890.0.0"};
+  for (std::size_t i = 0; i < std::size(ordered); ++i) {
+    for (std::size_t j = 0; j < std::size(ordered); ++j) {
+      const int expected = i == j ? 0 : (i > j ? 1 : -1);
+      EXPECT_EQ(compare_release_versions(ordered[i], ordered[j]), expected)
+          << ordered[i] << " vs " << ordered[j];
+    }
   }
+  EXPECT_EQ(compare_release_versions("1.5.0+build.7", "1.5.0"), 0);
+  EXPECT_EQ(compare_release_versions("v1.5.0", "1.5.0+x"), 0);
 }
 
-TEST(ParseReleaseVersion, AcceptsOnlyDottedDigits) {
+TEST(ParseReleaseVersion, AcceptsOnlySemanticVersions) {
   struct Case {
     const char* text;
     const char* expected;  // nullptr: refused
   };
   const Case cases[] = {
-      {"1.5.0", "1.5.0"}, {"v1.5.0", "1.5.0"},    {"1.4.1.1", "1.4.1.1"},    {"7", "7"},
-      {"", nullptr},      {"v", nullptr},         {"1..2", nullptr},         {"1.2.", nullptr},
-      {".1", nullptr},    {"1.2.3.4.5", nullptr}, {"1.5.0-rc.1", nullptr},   {"1.5.0 ", nullptr},
-      {"V1.5", nullptr},  {"vv1", nullptr},       {"1234567890.0", nullptr}, {"+1.2", nullptr},
+      {"1.5.0", "1.5.0"},
+      {"v1.5.0", "1.5.0"},
+      {"0.0.0", "0.0.0"},
+      {"1.5.0-rc.1", "1.5.0-rc.1"},
+      {"1.5.0-0.x-y.7", "1.5.0-0.x-y.7"},
+      {"1.5.0+build.07", "1.5.0+build.07"},  // build identifiers may have leading zeros
+      {"1.5.0-beta+exp.sha.5114f85", "1.5.0-beta+exp.sha.5114f85"},
+      {"1.4.1.1", nullptr},  // four parts
+      {"1.5", nullptr},      // two parts
+      {"7", nullptr},
+      {"01.5.0", nullptr},  // leading zero
+      {"1.05.0", nullptr},
+      {"1.5.0-01", nullptr},  // numeric pre-release with a leading zero
+      {"1.5.0-", nullptr},
+      {"1.5.0+", nullptr},
+      {"1.5.0-rc..1", nullptr},
+      {"1.5.0-rc_1", nullptr},
+      {"", nullptr},
+      {"v", nullptr},
+      {"1..2", nullptr},
+      {"1.2.", nullptr},
+      {"1.5.0 ", nullptr},
+      {"V1.5.0", nullptr},
+      {"vv1.5.0", nullptr},
+      {"+1.2.3", nullptr},
   };
   for (const Case& c : cases) {
     const auto got = parse_release_version(c.text);

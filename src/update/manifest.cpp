@@ -101,20 +101,24 @@ Result<Manifest> parse_manifest(std::string_view json_text, std::string_view pla
   if (version == doc.end() || !version->is_string()) {
     return err("update manifest: missing text \"version\"");
   }
-  m.version = version->get<std::string>();
-  if (!parse_release_version(m.version)) {
-    return err("update manifest: \"version\" is not a release version: " + m.version);
+  const std::string written = version->get<std::string>();
+  const auto release = parse_release_version(written);
+  if (!release) {
+    return err("update manifest: \"version\" is not a semantic version: " + written);
   }
+  m.version = *release;
 
   if (const auto notes = doc.find("notes"); notes != doc.end() && !notes->is_null()) {
     if (notes->is_string()) {
       m.notes = notes->get<std::string>();
     } else if (notes->is_array()) {
+      std::string joined;
       for (const Json& line : *notes) {
         if (!line.is_string()) return err("update manifest: \"notes\" holds a non-text item");
-        if (!m.notes.empty()) m.notes += '\n';
-        m.notes += line.get<std::string>();
+        if (!joined.empty()) joined += '\n';
+        joined += line.get<std::string>();
       }
+      m.notes = std::move(joined);
     } else {
       return err("update manifest: \"notes\" must be a text or an array of texts");
     }

@@ -17,15 +17,15 @@ inline constexpr std::string_view kPlatformKey = "linux-x86_64";
 #endif
 
 struct Manifest {
-  std::string version;                  // as written, e.g. "v1.5.0"
-  std::string notes;                    // a text as is, an array joined with "\n"
+  std::string version;                  // the semantic version without a leading "v"
+  std::optional<std::string> notes;     // a text as is, an array joined with "\n"; none if absent
   std::optional<std::string> pub_date;  // RFC 3339
   std::string url;                      // the platform entry's download URL (http or https)
   std::string signature;                // Base64 text of the .minisig file
 };
 
 // Parses a manifest for `platform`. Refused: invalid JSON, a duplicate member anywhere, a
-// "version" that is not a release version, "notes" other than a text or an array of texts,
+// "version" that is not a semantic version (parse_release_version), "notes" other than a text or an array of texts,
 // a "pub_date" that is not RFC 3339, no entry for the platform, or an entry without "url" or
 // "signature". Other keys ("mandatory" among them) are ignored.
 Result<Manifest> parse_manifest(std::string_view json_text,

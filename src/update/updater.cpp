@@ -35,7 +35,7 @@ Result<std::optional<Update>> Updater::check() const {
       continue;
     }
     Manifest& m = manifest.value();
-    if (compare_versions(m.version, settings_.current_version) <= 0) {
+    if (compare_release_versions(m.version, settings_.current_version) <= 0) {
       return std::optional<Update>();
     }
     Update u;
@@ -76,11 +76,11 @@ Result<VerifiedArtifact> Updater::verify(const Update& update, std::string artif
   const auto version = signed_version(sig.value().trusted_comment);
   if (!version) return err("update refused: the signed release carries no version");
   const auto offered = parse_release_version(update.version);
-  if (!offered || compare_versions(*version, *offered) != 0) {
+  if (!offered || *version != *offered) {
     return err("update refused: the signed release is version " + *version + ", the feed offers " +
                update.version);
   }
-  if (compare_versions(*version, settings_.current_version) <= 0) {
+  if (compare_release_versions(*version, settings_.current_version) <= 0) {
     return err("update refused: the signed release " + *version + " is not newer than " +
                settings_.current_version);
   }

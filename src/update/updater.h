@@ -36,9 +36,9 @@ struct Settings {
 
 // A newer release found by check().
 struct Update {
-  std::string version;  // as the manifest writes it, e.g. "v1.5.0"
+  std::string version;  // the manifest's semantic version without a leading "v"
   std::string current_version;
-  std::string notes;
+  std::optional<std::string> notes;  // none when the manifest has none
   std::optional<std::string> pub_date;
   std::string url;        // the artifact for this platform
   std::string signature;  // Base64 text of its .minisig file

@@ -1,81 +1,120 @@
 #include "update/version.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace talvex::update {
 
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
+bool is_identifier_char(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
-// As a lenient decimal parser reads a part: white space, a sign, the leading digits. Saturates
-// instead of overflowing, so a huge part still compares above any smaller one.
-std::int64_t lenient_part(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && is_space(s[i])) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  constexpr std::int64_t kCap = INT64_C(1) << 53;
-  std::int64_t n = 0;
-  for (; i < s.size() && is_digit(s[i]); ++i) {
-    n = n * 10 + (s[i] - '0');
-    if (n > kCap) n = kCap;
+bool all_digits(std::string_view s) {
+  for (char c : s) {
+    if (!is_digit(c)) return false;
   }
-  return negative ? -n : n;
+  return !s.empty();
 }
 
-std::vector<std::int64_t> lenient_parts(std::string_view text) {
-  if (!text.empty() && text.front() == 'v') text.remove_prefix(1);
-  text = trim(text);
-  std::vector<std::int64_t> parts;
+// Splits at "." keeping empty pieces, so that "1..2" shows an empty identifier.
+std::vector<std::string_view> split_dots(std::string_view s) {
+  std::vector<std::string_view> out;
   for (;;) {
-    const std::size_t dot = text.find('.');
-    parts.push_back(lenient_part(text.substr(0, dot)));
-    if (dot == std::string_view::npos) break;
-    text.remove_prefix(dot + 1);
+    const std::size_t dot = s.find('.');
+    out.push_back(s.substr(0, dot));
+    if (dot == std::string_view::npos) return out;
+    s.remove_prefix(dot + 1);
   }
-  return parts;
+}
+
+bool valid_identifiers(std::string_view s, bool numeric_without_leading_zero) {
+  for (std::string_view id : split_dots(s)) {
+    if (id.empty()) return false;
+    for (char c : id) {
+      if (!is_identifier_char(c)) return false;
+    }
+    if (numeric_without_leading_zero && all_digits(id) && id.size() > 1 && id[0] == '0') {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct SemVer {
+  std::vector<std::string_view> core;        // three numeric parts
+  std::vector<std::string_view> prerelease;  // empty for a release
+};
+
+std::optional<SemVer> split_semver(std::string_view text) {
+  if (!text.empty() && text.front() == 'v') text.remove_prefix(1);
+  std::string_view build;
+  if (const std::size_t plus = text.find('+'); plus != std::string_view::npos) {
+    build = text.substr(plus + 1);
+    text = text.substr(0, plus);
+    if (!valid_identifiers(build, false)) return std::nullopt;
+  }
+  std::string_view pre;
+  const std::size_t dash = text.find('-');
+  if (dash != std::string_view::npos) {
+    pre = text.substr(dash + 1);
+    text = text.substr(0, dash);
+    if (!valid_identifiers(pre, true)) return std::nullopt;
+  }
+  SemVer v;
+  v.core = split_dots(text);
+  if (v.core.size() != 3) return std::nullopt;
+  for (std::string_view part : v.core) {
+    if (!all_digits(part) || (part.size() > 1 && part[0] == '0')) return std::nullopt;
+  }
+  if (dash != std::string_view::npos) v.prerelease = split_dots(pre);
+  return v;
+}
+
+// Numbers without leading zeros compare by length, then digit by digit: no overflow.
+int compare_numbers(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return a.size() > b.size() ? 1 : -1;
+  const int c = a.compare(b);
+  return c == 0 ? 0 : (c > 0 ? 1 : -1);
+}
+
+int compare_identifiers(std::string_view a, std::string_view b) {
+  const bool na = all_digits(a);
+  const bool nb = all_digits(b);
+  if (na && nb) return compare_numbers(a, b);
+  if (na != nb) return na ? -1 : 1;
+  const int c = a.compare(b);
+  return c == 0 ? 0 : (c > 0 ? 1 : -1);
 }
 
 }  // namespace
 
-int compare_versions(std::string_view a, std::string_view b) {
-  const auto pa = lenient_parts(a);
-  const auto pb = lenient_parts(b);
-  const std::size_t n = pa.size() > pb.size() ? pa.size() : pb.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::int64_t x = i < pa.size() ? pa[i] : 0;
-    const std::int64_t y = i < pb.size() ? pb[i] : 0;
-    if (x != y) return x > y ? 1 : -1;
-  }
-  return 0;
+std::optional<std::string> parse_release_version(std::string_view text) {
+  if (!split_semver(text)) return std::nullopt;
+  if (!text.empty() && text.front() == 'v') text.remove_prefix(1);
+  return std::string(text);
 }
 
-std::optional<std::string> parse_release_version(std::string_view text) {
-  if (!text.empty() && text.front() == 'v') text.remove_prefix(1);
-  int parts = 0;
-  std::size_t digits = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '.') {
-      if (digits == 0 || ++parts > 4) return std::nullopt;
-      digits = 0;
-    } else if (is_digit(text[i])) {
-      if (++digits > 9) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
+int compare_release_versions(std::string_view a, std::string_view b) {
+  const auto va = split_semver(a);
+  const auto vb = split_semver(b);
+  if (!va || !vb) return 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (int c = compare_numbers(va->core[i], vb->core[i]); c != 0) return c;
   }
-  return std::string(text);
+  const auto& pa = va->prerelease;
+  const auto& pb = vb->prerelease;
+  if (pa.empty() || pb.empty()) {
+    if (pa.empty() == pb.empty()) return 0;
+    return pa.empty() ? 1 : -1;  // the release is newer than its pre-releases
+  }
+  for (std::size_t i = 0; i < pa.size() && i < pb.size(); ++i) {
+    if (int c = compare_identifiers(pa[i], pb[i]); c != 0) return c;
+  }
+  if (pa.size() == pb.size()) return 0;
+  return pa.size() > pb.size() ? 1 : -1;
 }
 
 }  // namespace talvex::update

@@ -255,12 +255,14 @@ test('a signed newer Linux release: progress to 100, the program replaces itself
     '--artifact', 'linux-x86_64', artifact, `${FEED[1]}/artifacts/talvex-1.5.0`,
   ], { stdio: 'ignore' });
   const manifest = JSON.parse(readFileSync(join(out, 'api/desktop/latest.json'), 'utf8'));
+  manifest.version = 'v1.5.0'; // written with its "v": the host answers the version without it
+  const { notes: _notes, ...withoutNotes } = manifest;
 
   await startFeed();
   let app;
   try {
     await setFeed(0, { mode: '404' });
-    await setFeed(1, { mode: 'serve', manifest });
+    await setFeed(1, { mode: 'serve', manifest: withoutNotes });
     const program = programCopy();
     app = await launch({ binary: program, attached: true });
     const u = ui(app);
@@ -268,7 +270,15 @@ test('a signed newer Linux release: progress to 100, the program replaces itself
     await u.english();
     await u.checkFromHeader();
     await app.driver.wait(async () => (await u.text('update-target')) === 'v1.5.0', 15000);
-    // Found by the host's updater: its notes, trimmed, and no download URL of its own.
+    // Found by the host's updater in a manifest without notes: the fallback notes.
+    assert.deepEqual(await u.notes(), FALLBACK_NOTES);
+    assert.equal(await u.text('update-pill'), 'New build v1.5.0');
+    await u.click('update-dismiss');
+    await u.gone('update-window');
+    // With notes: the host's, trimmed, and no download URL of its own.
+    await setFeed(1, { mode: 'serve', manifest });
+    await u.checkFromHeader();
+    await app.driver.wait(async () => (await u.notes()).length === 2, 15000, 'the release notes');
     assert.deepEqual(await u.notes(), ['signed release', HOSTILE.trim()]);
     assert.equal(await app.driver.executeScript('return window.__pwned === undefined'), true);
 

@@ -110,6 +110,10 @@ describe('update info from the host updater', () => {
     const info = infoFromNative({ id: 1, version: '1.5.0', currentVersion: '1.4.1', date: null, body: 'x' }, new Date('2030-12-31T23:00:00Z'));
     expect(info.releaseDate).toBe('2030-12-31');
   });
+  it('no notes: the fallback notes; an empty notes text: none', () => {
+    expect(infoFromNative({ id: 2, version: '1.5.0', currentVersion: '1.4.1', date: null, body: null }).releaseNotes).toEqual([...FALLBACK_NOTES]);
+    expect(infoFromNative({ id: 2, version: '1.5.0', currentVersion: '1.4.1', date: null, body: '' }).releaseNotes).toEqual([]);
+  });
 });
 
 describe('the fallback release', () => {

@@ -20,7 +20,8 @@ export interface NativeUpdate {
   version: string;
   currentVersion: string;
   date: string | null;
-  body: string;
+  /** The notes text; null when the manifest has none. */
+  body: string | null;
 }
 
 export const MANIFEST_URLS: readonly string[] = PROFILE.update.endpoints;
