@@ -129,6 +129,12 @@ function(talvex_generate_profile_header profile_file header_out)
     string(APPEND lines "inline constexpr std::string_view ${name} = ${literal};\n")
   endforeach()
 
+  # The updater compares feed versions with this one by semantic-version precedence.
+  _talvex_json_get(version "${json}" app version)
+  if(NOT version MATCHES "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$")
+    message(FATAL_ERROR "profile ${profile}: app.version must be MAJOR.MINOR.PATCH, not \"${version}\"")
+  endif()
+
   # The update feed's public key (Base64 of the minisign .pub file).
   _talvex_json_get(pubkey "${json}" update pubkey)
   _talvex_update_public_key(pubkey "${profile}" "${pubkey}")
