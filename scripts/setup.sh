@@ -11,7 +11,7 @@ apt_packages=(
   build-essential cmake ninja-build pkg-config git
   libssl-dev libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libgtest-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  xvfb xauth dbus dbus-x11 at-spi2-core webkit2gtk-driver
+  xvfb xauth x11-utils dbus dbus-x11 at-spi2-core webkit2gtk-driver
   clang libclang-rt-14-dev minisign imagemagick fonts-wqy-microhei
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-tools
 )

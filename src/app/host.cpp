@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "app/updater_channel.h"
+#ifndef _WIN32
+#include "app/icons.h"
+#endif
 #include "audio/audio.h"
 #include "bridge/bridge.h"
 #include "history/history.h"
@@ -49,6 +52,9 @@ int run(const Options& options) {
   config.title = std::string(config::kWindowTitle);
   config.width = config::kWindowWidth;
   config.height = config::kWindowHeight;
+#ifndef _WIN32
+  config.icons = window_icons();
+#endif
   config.content_security_policy = std::string(config::kContentSecurityPolicy);
   config.find_asset = find_ui_asset;
   config.schemes.emplace("talvex-audio", audio::make_scheme_handler(state));

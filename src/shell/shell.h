@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/scheme.h"
 
@@ -36,6 +37,8 @@ struct Config {
   int width = 1024;
   int height = 740;
   std::string entry_page = "index.html";
+  // The window icon as PNG images of several sizes; the desktop picks the one that fits.
+  std::vector<std::string_view> icons;
   std::string content_security_policy;
   // Looks up a built-in UI file by its path without the leading "/".
   std::function<std::optional<Asset>(std::string_view path)> find_asset;

@@ -1,6 +1,7 @@
 // The real window: the page reaches the host through the bridge and gets its answers.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch } from './lib/app.js';
@@ -60,6 +61,23 @@ test('the page runs under a strict content security policy', async () => {
     assert.equal(result.inlineRan, false);
     assert.ok(result.violations.some((v) => v.startsWith('script-src')), JSON.stringify(result));
     assert.ok(result.violations.some((v) => v.startsWith('connect-src')), JSON.stringify(result));
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the window carries the program icon in four sizes', async () => {
+  const app = await launch();
+  try {
+    const env = { ...process.env, DISPLAY: app.display };
+    const tree = execFileSync('xwininfo', ['-root', '-tree'], { env, encoding: 'utf8' });
+    const line = tree.split('\n').find((l) => l.includes('"TALVEX Treasury Terminal · Web3 Official Station"'));
+    assert.ok(line, 'the main window is on the display');
+    const id = line.trim().split(/\s+/)[0];
+    const prop = execFileSync('xprop', ['-id', id, '-len', '4000000', '-notype', '_NET_WM_ICON'], { env, encoding: 'utf8', maxBuffer: 64 << 20 });
+    // xprop draws each image under a heading "Icon (W x H):".
+    const sizes = [...prop.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
+    assert.deepEqual(sizes.sort(), ['128x128', '256x256', '32x32', '64x64']);
   } finally {
     await app.stop();
   }

@@ -266,6 +266,24 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), app);
 }
 
+// Decodes each PNG and gives the window the list; an image that does not decode is left out.
+void set_window_icons(GtkWindow* window, const std::vector<std::string_view>& pngs) {
+  GList* list = nullptr;
+  for (std::string_view png : pngs) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader == nullptr) continue;
+    const gboolean wrote = gdk_pixbuf_loader_write(
+        loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+    const gboolean closed = gdk_pixbuf_loader_close(loader, nullptr);  // always, once
+    if (GdkPixbuf* image = wrote && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
+      list = g_list_append(list, g_object_ref(image));
+    }
+    g_object_unref(loader);
+  }
+  if (list != nullptr) gtk_window_set_icon_list(window, list);
+  g_list_free_full(list, g_object_unref);
+}
+
 }  // namespace
 
 void emit_event(std::string name, std::string json) {
@@ -338,6 +356,7 @@ int run(const Config& config) {
   gtk_window_set_position(GTK_WINDOW(app.window), GTK_WIN_POS_CENTER);
   gtk_window_set_resizable(GTK_WINDOW(app.window), TRUE);
   gtk_window_set_decorated(GTK_WINDOW(app.window), TRUE);
+  set_window_icons(GTK_WINDOW(app.window), config.icons);
   gtk_widget_set_name(app.window, "main");
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
   // Events still queued when the window goes are dropped.
