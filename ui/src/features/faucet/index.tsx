@@ -84,10 +84,14 @@ export function FaucetScreen() {
             onChange={(orderId) => faucet.set({ orderId })}
           />
           <button id="claim-button" className="btn-primary btn-block" onClick={submitClaim}>
-            <Check size={16} />
-            {f.claimInFlight
-              ? t('正在校验密签并分发划转...', 'Verifying signature and distributing...')
-              : t('提交兑现校验并认领', 'Submit & Claim Tokens')}
+            {f.claimInFlight ? (
+              t('正在校验密签并分发划转...', 'Verifying signature and distributing...')
+            ) : (
+              <>
+                <Check size={16} />
+                {t('提交兑现校验并认领', 'Submit & Claim Tokens')}
+              </>
+            )}
           </button>
         </Card>
       </div>

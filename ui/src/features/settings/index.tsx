@@ -113,7 +113,7 @@ export function SettingsScreen() {
         </p>
       </Card>
 
-      <Card id="settings-security" icon={<ShieldCheck size={18} className="text-neon" />} title={t('钱包安全与密钥隔离', 'Security & Key Isolation')}>
+      <Card id="settings-security" title={t('钱包安全与密钥隔离', 'Security & Key Isolation')}>
         <div className="field-label" style={{ marginBottom: 8 }}>
           {t('助记词密匙备份:', 'Mnemonic Backup Phrase:')}
         </div>
