@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include "platform/platform.h"
@@ -29,6 +30,32 @@ TEST(AtomicReplace, ReplacesWholeContentAndLeavesNoTemporary) {
   ASSERT_TRUE(atomic_replace(target, "short").ok());
   EXPECT_EQ(read_text(target), "short");
   EXPECT_EQ(entries_in(home.path()), 1u);
+}
+
+// What a write killed part-way left: removed by the next write of the same target once it is
+// a minute old; a fresh one (a live writer's) and another target's stay.
+TEST(AtomicReplace, NextWriteRemovesStaleTemporariesOfTheSameTarget) {
+  TempHome home;
+  const auto dir = home.path();
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  const struct {
+    const char* name;
+    bool old;
+    bool kept;
+  } files[] = {
+      {".wallet.json.tmp-0123456789abcdef", true, false},
+      {".wallet.json.tmp-fedcba9876543210", false, true},  // a live writer's
+      {".other.json.tmp-0123456789abcdef", true, true},    // another target's
+      {".wallet.json.tmp-short", true, true},              // not a name this writer makes
+      {"wallet.json.bak", true, true},
+  };
+  for (const auto& f : files) {
+    write_text(dir / f.name, "leftover");
+    if (f.old) std::filesystem::last_write_time(dir / f.name, old_time);
+  }
+  ASSERT_TRUE(atomic_replace(dir / "wallet.json", "new").ok());
+  for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(dir / f.name), f.kept) << f.name;
+  EXPECT_EQ(read_text(dir / "wallet.json"), "new");
 }
 
 TEST(AtomicReplace, OwnerOnlyFilesAreMode0600) {

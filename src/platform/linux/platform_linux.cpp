@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -54,15 +55,32 @@ bool has_nul(const std::filesystem::path& path) {
   return path.native().find('\0') != std::string::npos;
 }
 
+std::string temp_prefix_for(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".tmp-";
+}
+
+// A write killed part-way leaves its temporary file behind. The next successful write of the
+// same target removes those that have not changed for a minute: a live writer's is younger.
+void remove_stale_temporaries(const std::filesystem::path& dir,
+                              const std::filesystem::path& target) {
+  const std::string prefix = temp_prefix_for(target);
+  const auto cutoff = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code item;
+    if (!entry.is_regular_file(item) || item) continue;
+    const auto changed = entry.last_write_time(item);
+    if (!item && changed < cutoff) std::filesystem::remove(entry.path(), item);
+  }
+}
+
 std::string temp_name_for(const std::filesystem::path& target) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char suffix[17];
   std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".tmp-";
-  name += suffix;
-  return name;
+  return temp_prefix_for(target) + suffix;
 }
 
 }  // namespace
@@ -98,6 +116,7 @@ Result<void> atomic_replace(const std::filesystem::path& target, std::string_vie
     ::fsync(dfd);
     ::close(dfd);
   }
+  remove_stale_temporaries(dir, target);
   return {};
 }
 
