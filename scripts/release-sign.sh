@@ -37,9 +37,13 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 [[ -n "$version" && -n "$key" && -n "$out" && ${#files[@]} -gt 0 ]] || usage
-# The same strict form the host reads: optional "v", one to four parts of digits.
-if ! [[ "$version" =~ ^v?[0-9]{1,9}(\.[0-9]{1,9}){0,3}$ ]]; then
-  echo "release-sign: version must look like 1.5.0, got '$version'" >&2
+# The form the host reads: a semantic version, optionally with a leading "v".
+num='(0|[1-9][0-9]*)'
+ident='[0-9A-Za-z-]+'
+pre_ident="(0|[1-9][0-9]*|[0-9]*[A-Za-z-][0-9A-Za-z-]*)"
+semver="^v?${num}\\.${num}\\.${num}(-${pre_ident}(\\.${pre_ident})*)?(\\+${ident}(\\.${ident})*)?$"
+if ! [[ "$version" =~ $semver ]]; then
+  echo "release-sign: version must be a semantic version such as 1.5.0, got '$version'" >&2
   exit 2
 fi
 for tool in minisign jq base64; do
@@ -53,7 +57,7 @@ entries=()
 for i in "${!files[@]}"; do
   file="${files[$i]}"
   [[ -f "$file" ]] || { echo "release-sign: no file $file" >&2; exit 1; }
-  comment="version:${plain_version} timestamp:$(date +%s) file:$(basename "$file")"
+  comment="version:${plain_version} platform:${platforms[$i]} timestamp:$(date +%s) file:$(basename "$file")"
   flags=()
   [[ $legacy -eq 1 ]] && flags+=(-l)
   minisign -S "${flags[@]}" -s "$key" -m "$file" -x "$file.minisig" -t "$comment" >/dev/null

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "update/updater.h"
+#include "update/version.h"
 #include "update_support.h"
 
 namespace talvex::update {
@@ -47,7 +48,7 @@ class Feed : public ::testing::Test {
     for (int i = 0; i < 300000; ++i) content.push_back(static_cast<char>(i * 7 + i / 251));
     write_text(root_ / "talvex-1.5.0", content);
     signature_ = new std::string(
-        base64(key_->sign(root_ / "talvex-1.5.0", "version:1.5.0 file:talvex-1.5.0")));
+        base64(key_->sign(root_ / "talvex-1.5.0", "version:1.5.0 platform:linux-x86_64 file:talvex-1.5.0")));
   }
   static void TearDownTestSuite() {
     delete feed_;
@@ -322,7 +323,7 @@ TEST_F(Feed, RunningProgramInstallsOverItselfAndRestartsIntoTheNewRelease) {
   const std::string script = "#!/bin/sh\nprintf '%s\\n' restarted \"$@\" > \"$3\"\n";
   write_text(root_ / "talvex-1.5.0-script", script);
   const std::string sig =
-      base64(key_->sign(root_ / "talvex-1.5.0-script", "version:1.5.0 file:script"));
+      base64(key_->sign(root_ / "talvex-1.5.0-script", "version:1.5.0 platform:linux-x86_64 file:script"));
   Json m = manifest("1.5.0", "talvex-1.5.0-script");
   m["platforms"]["linux-x86_64"]["signature"] = sig;
   feed_->set(0, {{"manifest", m}});
@@ -383,6 +384,30 @@ TEST_F(Feed, ReleaseToolingOutputInstallsWithBothAlgorithms) {
       const auto r = Updater(settings_).download_and_install(*check.value(), {});
       ASSERT_TRUE(r.ok()) << (legacy ? "legacy: " : "prehashed: ") << r.error();
       EXPECT_EQ(read_text(program_), "release 1.6.0 " + name);
+    }
+  }
+}
+
+// The release tooling signs only what the host accepts: each version it takes gives a manifest
+// the host reads, each one it refuses would have been refused by the host.
+TEST_F(Feed, ReleaseToolingTakesExactlyTheVersionsTheHostReads) {
+  write_text(root_ / "artifact", "release");
+  const char* versions[] = {"1.6.0", "v1.6.0", "1.6.0-rc.1", "1.6.0+build.07",
+                            "1.6",   "1.6.0.1", "01.6.0",    "1.6.0-01",       "1.6.0-"};
+  int n = 0;
+  for (const char* version : versions) {
+    SCOPED_TRACE(version);
+    const fs::path out = program_.parent_path() / ("out-" + std::to_string(n++));
+    const auto run = testing::run_process(
+        {"/bin/bash", std::string(TALVEX_SOURCE_DIR) + "/scripts/release-sign.sh", "--version",
+         version, "--key", key_->secret_file.string(), "--out", out.string(), "--artifact",
+         "linux-x86_64", (root_ / "artifact").string(), feed_->artifact_url("artifact")},
+        home_->path());
+    const bool host_reads = parse_release_version(version).has_value();
+    EXPECT_EQ(run.exit_code, host_reads ? 0 : 2) << run.err;
+    if (host_reads && run.exit_code == 0) {
+      const auto m = parse_manifest(read_text(out / "api/desktop/latest.json"), "linux-x86_64");
+      EXPECT_TRUE(m.ok()) << m.error();
     }
   }
 }

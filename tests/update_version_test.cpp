@@ -94,3 +94,33 @@ TEST(SignedVersion, ReadsOnlyALeadingVersionField) {
 
 }  // namespace
 }  // namespace talvex::update
+
+namespace talvex::update {
+namespace {
+
+TEST(SignedPlatform, ReadsThePlatformField) {
+  struct Case {
+    const char* comment;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"version:1.5.0 platform:linux-x86_64 timestamp:1 file:a", "linux-x86_64"},
+      {"version:1.5.0\tplatform:windows-x86_64", "windows-x86_64"},
+      {"version:1.5.0 file:platform:x", nullptr},  // inside another field
+      {"version:1.5.0 platform:", nullptr},
+      {"version:1.5.0 Platform:linux-x86_64", nullptr},
+      {"version:1.5.0 file:a", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto got = signed_platform(c.comment);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(got.has_value()) << c.comment;
+    } else {
+      EXPECT_EQ(got.value_or("<none>"), c.expected) << c.comment;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talvex::update

@@ -17,6 +17,20 @@ std::optional<std::string> signed_version(std::string_view comment) {
   return parse_release_version(comment.substr(0, end));
 }
 
+std::optional<std::string> signed_platform(std::string_view comment) {
+  constexpr std::string_view kField = "platform:";
+  while (!comment.empty()) {
+    const std::size_t end = comment.find_first_of(" \t");
+    const std::string_view field = comment.substr(0, end);
+    if (field.substr(0, kField.size()) == kField && field.size() > kField.size()) {
+      return std::string(field.substr(kField.size()));
+    }
+    if (end == std::string_view::npos) break;
+    comment.remove_prefix(end + 1);
+  }
+  return std::nullopt;
+}
+
 Result<std::optional<Update>> Updater::check() const {
   if (settings_.endpoints.empty()) return err("update check failed: no feed endpoints configured");
   detail::GetOptions get;
@@ -79,6 +93,14 @@ Result<VerifiedArtifact> Updater::verify(const Update& update, std::string artif
   if (!offered || *version != *offered) {
     return err("update refused: the signed release is version " + *version + ", the feed offers " +
                update.version);
+  }
+  // Every artifact of a release is signed with the same key: the platform in the comment keeps
+  // another platform's file (an installer, say) from being installed over this program.
+  const auto platform = signed_platform(sig.value().trusted_comment);
+  if (!platform) return err("update refused: the signed release names no platform");
+  if (*platform != settings_.platform) {
+    return err("update refused: the signed release is for " + *platform + ", this program is " +
+               settings_.platform);
   }
   if (compare_release_versions(*version, settings_.current_version) <= 0) {
     return err("update refused: the signed release " + *version + " is not newer than " +

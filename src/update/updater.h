@@ -111,4 +111,8 @@ class Updater {
 // the version runs to the first white space ("version:1.5.0 timestamp:... file:...").
 std::optional<std::string> signed_version(std::string_view trusted_comment);
 
+// The platform that a trusted comment names with a "platform:" field (any field after the
+// version, "version:1.5.0 platform:linux-x86_64 file:..."); nothing when it names none.
+std::optional<std::string> signed_platform(std::string_view trusted_comment);
+
 }  // namespace talvex::update
