@@ -89,6 +89,26 @@ TEST(BridgeRequests, MalformedJsonIsAnErrorNotACrash) {
   EXPECT_EQ(answers[4]["ok"], "Active key updated");
 }
 
+// A request the parser refuses part-way through a secret: the error names the position and the
+// reason, never the text read so far.
+TEST(BridgeRequests, ParseErrorsDoNotEchoTheSecret) {
+  TempHome home;
+  const char* requests[] = {
+      R"({"cmd":"unlock_wallet","args":{"password":"Zq7secret\udc00tail"}})",  // lone surrogate
+      R"({"cmd":"unlock_wallet","args":{"password":"Zq7secret)",                // cut short
+      R"({"cmd":"create_wallet","args":{"mnemonic":"Zq7secret words\ud800","password":"p"}})",
+      "{\"cmd\":\"import_wallet\",\"args\":{\"mnemonic\":\"Zq7secret\x01\"}}",  // control char
+  };
+  auto answers = bridge_session(home.path(), std::vector<std::string>(std::begin(requests), std::end(requests)));
+  ASSERT_EQ(answers.size(), std::size(requests));
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(answer.contains("err")) << answer.dump();
+    const std::string error = answer["err"];
+    EXPECT_NE(error.find("parse error at line 1, column"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Zq7"), std::string::npos) << error;
+  }
+}
+
 TEST(BridgeRequests, OutputIsValidJsonEvenForInvalidUtf8) {
   Json v = std::string("ok \xff\xfe bytes");
   Json back;

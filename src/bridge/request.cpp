@@ -57,7 +57,13 @@ Result<Request> parse_request(std::string_view text) {
   try {
     doc = Json::parse(text.begin(), text.end(), on_event);
   } catch (const Json::exception& e) {
-    return err(e.what());
+    // The parser ends its message with the text it read last ("; last read: '...'"), which
+    // may be part of a password or a phrase: only the position and the reason are kept.
+    std::string message = e.what();
+    if (const std::size_t cut = message.find("; last read:"); cut != std::string::npos) {
+      message.erase(cut);
+    }
+    return err(message);
   }
   if (!request_defect.empty()) return err("invalid request: " + request_defect);
   if (!doc.is_object()) return err("invalid request: expected an object");
