@@ -107,6 +107,23 @@ TEST(DataDirectory, CreatedWithMissingParents) {
   EXPECT_TRUE(std::filesystem::is_directory(*d.path));
 }
 
+// A new data folder is the owner's alone whatever the umask; an existing one keeps its mode.
+TEST(DataDirectory, NewFolderIsOwnerOnlyAndAnExistingOneIsLeftAlone) {
+  TempHome home;
+  const mode_t old_mask = ::umask(002);
+  auto d = data_directory();
+  ::umask(old_mask);
+  ASSERT_TRUE(d.path.has_value());
+  struct stat st {};
+  ASSERT_EQ(::stat(d.path->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  std::filesystem::permissions(*d.path, std::filesystem::perms(0750));
+  ASSERT_TRUE(data_directory().path.has_value());
+  ASSERT_EQ(::stat(d.path->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
+}
+
 TEST(DataDirectory, AFileUnderTheNameCountsAsPresent) {
   TempHome home;
   write_text(home.path() / ".talvex", "file");

@@ -21,6 +21,11 @@ DataDirResult data_directory() {
       r.os_error = os_error_text(ec);
       return r;
     }
+#ifndef _WIN32
+    // It holds the vault and the transfer history: the owner's alone (an existing folder is
+    // left as the user keeps it). Windows profile folders are private to their user already.
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+#endif
   }
   r.path = dir;
   return r;
