@@ -61,7 +61,7 @@ TEST(AtomicReplace, NextWriteRemovesStaleTemporariesOfTheSameTarget) {
 TEST(AtomicReplace, OwnerOnlyFilesAreMode0600) {
   TempHome home;
   auto target = home.path() / "secret";
-  ASSERT_TRUE(atomic_replace(target, "s", true).ok());
+  ASSERT_TRUE(atomic_replace(target, "s", FileMode::kOwnerOnly).ok());
   struct stat st {};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

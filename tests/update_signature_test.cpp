@@ -2,6 +2,8 @@
 // the artifact, the signature, the trusted comment or the key is refused, and a refused
 // artifact is never installed.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -323,6 +325,21 @@ TEST_F(Install, VerifiedNewerReleaseReplacesTheProgramAsExecutable) {
     ASSERT_EQ(::stat(program_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
   }
+}
+
+// An install killed part-way leaves a temporary beside the program; the next install clears it.
+TEST_F(Install, InstallRemovesWhatAKilledInstallLeft) {
+  const fs::path leftover =
+      program_.parent_path() / ("." + program_.filename().string() + ".tmp-0123456789abcdef");
+  write_text(leftover, "half a program");
+  fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const Updater updater(settings_);
+  auto v = updater.verify(update_for("1.5.0", sign("version:1.5.0 platform:linux-x86_64", false)),
+                          read_text(artifact_));
+  ASSERT_TRUE(v.ok()) << v.error();
+  ASSERT_TRUE(updater.install(v.value()).ok());
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_EQ(read_text(program_), read_text(artifact_));
 }
 
 TEST_F(Install, RefusedReleasesInstallNothing) {

@@ -35,14 +35,22 @@ std::string os_error_text(int code);
 // Same text for a std::error_code from the filesystem library.
 std::string os_error_text(const std::error_code& ec);
 
+// Who may use a file that atomic_replace writes (Linux modes; Windows files take the folder's).
+enum class FileMode {
+  kShared,      // 0644, narrowed by the umask
+  kOwnerOnly,   // 0600
+  kExecutable,  // 0755 exactly, whatever the umask: a program others run too
+};
+
 // Replaces `target` with `bytes` so that readers see either the old or the new content,
 // never a mix: temporary file in the same folder, write, flush to disk, rename over the
-// target. On failure the temporary file is removed and the target is untouched.
-// `owner_only` creates the file readable and writable by the owner alone.
+// target. On failure the temporary file is removed and the target is untouched. The
+// temporaries that earlier writes of the same target left when killed part-way are removed
+// once a minute old.
 // Both file operations refuse a path with an embedded NUL (the OS's invalid-argument text):
 // the system call would stop at the NUL and act on a shorter name.
 Result<void> atomic_replace(const std::filesystem::path& target, std::string_view bytes,
-                            bool owner_only = false);
+                            FileMode mode = FileMode::kShared);
 
 // Reads a whole file; the error is the OS error text.
 Result<std::string> read_file(const std::filesystem::path& path);

@@ -20,7 +20,7 @@ constexpr const char* kUnprotectFailed =
 Result<void> write_protected(const std::filesystem::path& path, std::string_view bytes) {
   auto blob = platform::protect(bytes);
   if (!blob) return err(kProtectFailed);
-  return platform::atomic_replace(path, *blob, /*owner_only=*/true);
+  return platform::atomic_replace(path, *blob, platform::FileMode::kOwnerOnly);
 }
 
 }  // namespace

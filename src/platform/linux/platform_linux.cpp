@@ -86,19 +86,21 @@ std::string temp_name_for(const std::filesystem::path& target) {
 }  // namespace
 
 Result<void> atomic_replace(const std::filesystem::path& target, std::string_view bytes,
-                            bool owner_only) {
+                            FileMode mode) {
   if (has_nul(target)) return err(os_error_text(EINVAL));
   const std::filesystem::path dir =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   const std::filesystem::path tmp = dir / temp_name_for(target);
-  const mode_t mode = owner_only ? 0600 : 0644;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  const mode_t open_mode = mode == FileMode::kShared ? 0644 : mode == FileMode::kOwnerOnly ? 0600 : 0700;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, open_mode);
   if (fd < 0) return err(os_error_text(errno));
   auto fail = [&](int code) {
     ::close(fd);
     ::unlink(tmp.c_str());
     return err(os_error_text(code));
   };
+  // fchmod, unlike the open mode, is not narrowed by the umask.
+  if (mode == FileMode::kExecutable && ::fchmod(fd, 0755) != 0) return fail(errno);
   if (int e = write_all(fd, bytes); e != 0) return fail(e);
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(fd) != 0) {

@@ -44,7 +44,7 @@ bool has_nul(const std::filesystem::path& path) {
 }  // namespace
 
 Result<void> atomic_replace(const std::filesystem::path& target, std::string_view bytes,
-                            bool /*owner_only: profile folders are private to the user*/) {
+                            FileMode /*mode: files take the folder's access rights*/) {
   if (has_nul(target)) return err(os_error_text(ERROR_INVALID_NAME));
   std::filesystem::path tmp = target;
   tmp += L".tmp";
