@@ -278,6 +278,24 @@ TEST_F(Feed, FailedDownloadHasNoFinishEvent) {
   EXPECT_EQ(read_text(program_), "old program");
 }
 
+// A server that keeps the download alive a byte at a time, never stalling: the overall limit
+// ends it, with no finish event and the program untouched.
+TEST_F(Feed, TricklingDownloadFailsAtTheOverallLimit) {
+  settings_.download_timeout = std::chrono::milliseconds(1500);
+  Json m = manifest("1.5.0");
+  m["platforms"]["linux-x86_64"]["url"] = feed_->artifact_url("talvex-1.5.0") + "?trickleMs=100";
+  feed_->set(0, {{"manifest", m}});
+  const auto check = Updater(settings_).check();
+  ASSERT_TRUE(check.ok() && check.value().has_value());
+  Recorded rec;
+  const auto r = Updater(settings_).download_and_install(*check.value(), rec.listener());
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("update download failed"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
+  for (const auto& e : rec.events) EXPECT_NE(e.kind, DownloadEvent::Kind::kFinished);
+  EXPECT_EQ(read_text(program_), "old program");
+}
+
 TEST_F(Feed, OversizedArtifactIsRefusedBeforeItIsRead) {
   settings_.max_artifact_size = 1000;
   const auto check = Updater(settings_).check();

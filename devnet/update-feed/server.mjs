@@ -6,7 +6,7 @@
 // Port 0 picks a free port. Once listening it prints one JSON line {"ports":[a,b]} on stdout.
 // Every port answers any path ending in "latest.json" with its endpoint's manifest, and
 // GET /artifacts/<name> with the file <root>/<name> (add "?chunked=1" to send it without a
-// Content-Length, in several chunks). Each endpoint is switched at run time on its own port:
+// Content-Length, in several chunks; "?trickleMs=N" sends one byte every N ms). Each endpoint is switched at run time on its own port:
 //
 //   POST /__admin/state  {"mode":"serve"|"404"|"stall"|"slow-body",
 //                         "manifest":{...} | "body":"raw text",
@@ -70,6 +70,16 @@ async function serveArtifact(url, res) {
     bytes = await readFile(path.join(root, name));
   } catch {
     return send(res, 404, '{"error":"not found"}');
+  }
+  const trickleMs = Number(url.searchParams.get('trickleMs') ?? 0);
+  if (trickleMs > 0) {
+    // One byte at a time, never pausing long enough to look stalled.
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length });
+    for (let off = 0; off < bytes.length && !res.destroyed; off++) {
+      res.write(bytes.subarray(off, off + 1));
+      await new Promise((r) => setTimeout(r, trickleMs));
+    }
+    return res.end();
   }
   if (url.searchParams.get('chunked') !== '1') {
     res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length });

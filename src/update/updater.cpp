@@ -70,6 +70,7 @@ Result<std::string> Updater::download(const Update& update,
   detail::GetOptions get;
   get.connect_timeout = settings_.connect_timeout;
   get.stall_timeout = settings_.stall_timeout;
+  get.total_timeout = settings_.download_timeout;
   get.max_size = settings_.max_artifact_size;
   get.listener = &listener;
   auto body = detail::http_get(update.url, get);

@@ -30,6 +30,9 @@ struct Settings {
   std::chrono::milliseconds connect_timeout{3500};
   // A download that receives nothing for this long fails.
   std::chrono::seconds stall_timeout{30};
+  // A download that has not completed in this time fails, however it trickles: one install
+  // runs at a time, so a download kept alive byte by byte would block every later one.
+  std::chrono::milliseconds download_timeout{std::chrono::minutes(30)};
   std::size_t max_manifest_size = 1u << 20;
   std::size_t max_artifact_size = std::size_t{512} << 20;
 };
