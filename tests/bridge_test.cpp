@@ -95,11 +95,12 @@ TEST(BridgeRequests, ParseErrorsDoNotEchoTheSecret) {
   TempHome home;
   const char* requests[] = {
       R"({"cmd":"unlock_wallet","args":{"password":"Zq7secret\udc00tail"}})",  // lone surrogate
-      R"({"cmd":"unlock_wallet","args":{"password":"Zq7secret)",                // cut short
+      R"({"cmd":"unlock_wallet","args":{"password":"Zq7secret)",               // cut short
       R"({"cmd":"create_wallet","args":{"mnemonic":"Zq7secret words\ud800","password":"p"}})",
       "{\"cmd\":\"import_wallet\",\"args\":{\"mnemonic\":\"Zq7secret\x01\"}}",  // control char
   };
-  auto answers = bridge_session(home.path(), std::vector<std::string>(std::begin(requests), std::end(requests)));
+  auto answers = bridge_session(home.path(),
+                                std::vector<std::string>(std::begin(requests), std::end(requests)));
   ASSERT_EQ(answers.size(), std::size(requests));
   for (const auto& answer : answers) {
     ASSERT_TRUE(answer.contains("err")) << answer.dump();

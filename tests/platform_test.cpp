@@ -1,3 +1,5 @@
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 
-#include "platform/platform.h"
 #include "testing/temp_home.h"
 
 namespace talvex::platform {

@@ -47,8 +47,8 @@ class Feed : public ::testing::Test {
     std::string content;
     for (int i = 0; i < 300000; ++i) content.push_back(static_cast<char>(i * 7 + i / 251));
     write_text(root_ / "talvex-1.5.0", content);
-    signature_ = new std::string(
-        base64(key_->sign(root_ / "talvex-1.5.0", "version:1.5.0 platform:linux-x86_64 file:talvex-1.5.0")));
+    signature_ = new std::string(base64(key_->sign(
+        root_ / "talvex-1.5.0", "version:1.5.0 platform:linux-x86_64 file:talvex-1.5.0")));
   }
   static void TearDownTestSuite() {
     delete feed_;
@@ -119,8 +119,8 @@ TEST_F(Feed, CheckAnswersNothingUnlessTheReleaseIsNewer) {
     const char* version;
     bool newer;
   };
-  const Case cases[] = {{"v1.4.1", false},      {"1.4.1+build.9", false}, {"1.4.1-rc.1", false},
-                        {"1.3.9", false},       {"1.4.2", true},          {"1.4.2-beta.1", true},
+  const Case cases[] = {{"v1.4.1", false}, {"1.4.1+build.9", false}, {"1.4.1-rc.1", false},
+                        {"1.3.9", false},  {"1.4.2", true},          {"1.4.2-beta.1", true},
                         {"v1.10.0", true}};
   for (const Case& c : cases) {
     feed_->set(0, {{"manifest", manifest(c.version)}});
@@ -340,8 +340,8 @@ TEST_F(Feed, RunningProgramInstallsOverItselfAndRestartsIntoTheNewRelease) {
   // The new release is a script that records how it was started.
   const std::string script = "#!/bin/sh\nprintf '%s\\n' restarted \"$@\" > \"$3\"\n";
   write_text(root_ / "talvex-1.5.0-script", script);
-  const std::string sig =
-      base64(key_->sign(root_ / "talvex-1.5.0-script", "version:1.5.0 platform:linux-x86_64 file:script"));
+  const std::string sig = base64(
+      key_->sign(root_ / "talvex-1.5.0-script", "version:1.5.0 platform:linux-x86_64 file:script"));
   Json m = manifest("1.5.0", "talvex-1.5.0-script");
   m["platforms"]["linux-x86_64"]["signature"] = sig;
   feed_->set(0, {{"manifest", m}});
@@ -410,8 +410,8 @@ TEST_F(Feed, ReleaseToolingOutputInstallsWithBothAlgorithms) {
 // the host reads, each one it refuses would have been refused by the host.
 TEST_F(Feed, ReleaseToolingTakesExactlyTheVersionsTheHostReads) {
   write_text(root_ / "artifact", "release");
-  const char* versions[] = {"1.6.0", "v1.6.0", "1.6.0-rc.1", "1.6.0+build.07",
-                            "1.6",   "1.6.0.1", "01.6.0",    "1.6.0-01",       "1.6.0-"};
+  const char* versions[] = {"1.6.0",   "v1.6.0", "1.6.0-rc.1", "1.6.0+build.07", "1.6",
+                            "1.6.0.1", "01.6.0", "1.6.0-01",   "1.6.0-"};
   int n = 0;
   for (const char* version : versions) {
     SCOPED_TRACE(version);

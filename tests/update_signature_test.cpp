@@ -2,12 +2,11 @@
 // the artifact, the signature, the trusted comment or the key is refused, and a refused
 // artifact is never installed.
 #include <gtest/gtest.h>
-
-#include <chrono>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "update/minisign.h"
@@ -98,7 +97,8 @@ TEST_F(Signatures, RealMinisignSignaturesVerifyWithBothAlgorithms) {
   ASSERT_TRUE(key.ok()) << key.error();
   const std::string content = read_text(artifact_);
   for (const bool legacy : {false, true}) {
-    const auto sig = parse_signature(base64(sign("version:1.5.0 platform:linux-x86_64 file:artifact.bin", legacy)));
+    const auto sig = parse_signature(
+        base64(sign("version:1.5.0 platform:linux-x86_64 file:artifact.bin", legacy)));
     ASSERT_TRUE(sig.ok()) << sig.error();
     EXPECT_EQ(sig.value().algorithm,
               legacy ? SignatureAlgorithm::kLegacy : SignatureAlgorithm::kPrehashed);
@@ -112,8 +112,10 @@ TEST_F(Signatures, TamperingIsRefused) {
   const auto key = parse_public_key(key_->public_base64).value();
   const std::string content = read_text(artifact_);
   for (const bool legacy : {false, true}) {
-    const std::string sig_text = sign("version:1.5.0 platform:linux-x86_64 file:artifact.bin", legacy);
-    const std::string foreign = sign("version:1.5.0 platform:linux-x86_64 file:artifact.bin", legacy, other_);
+    const std::string sig_text =
+        sign("version:1.5.0 platform:linux-x86_64 file:artifact.bin", legacy);
+    const std::string foreign =
+        sign("version:1.5.0 platform:linux-x86_64 file:artifact.bin", legacy, other_);
     // The foreign signature relabelled with our key id: only the Ed25519 check can catch it.
     auto relabelled_lines = lines_of(foreign);
     {
@@ -312,7 +314,8 @@ TEST_F(Install, VerifiedNewerReleaseReplacesTheProgramAsExecutable) {
   for (const bool legacy : {false, true}) {
     write_text(program_, "old program");
     const Updater updater(settings_);
-    auto v = updater.verify(update_for("v1.5.0", sign("version:1.5.0 platform:linux-x86_64 file:a", legacy)), content);
+    auto v = updater.verify(
+        update_for("v1.5.0", sign("version:1.5.0 platform:linux-x86_64 file:a", legacy)), content);
     ASSERT_TRUE(v.ok()) << v.error();
     EXPECT_EQ(v.value().version(), "1.5.0");
     // A restrictive umask must not leave the new program unexecutable.
@@ -356,18 +359,20 @@ TEST_F(Install, RefusedReleasesInstallNothing) {
     const char* error_part;
   };
   const Case cases[] = {
-      {"older signed release", "1.4.0", "version:1.4.0 platform:linux-x86_64 file:a", false, false, content,
-       "not newer than 1.4.1"},
-      {"same version re-signed", "v1.4.1", "version:1.4.1 platform:linux-x86_64 file:a", true, false, content,
-       "not newer than 1.4.1"},
+      {"older signed release", "1.4.0", "version:1.4.0 platform:linux-x86_64 file:a", false, false,
+       content, "not newer than 1.4.1"},
+      {"same version re-signed", "v1.4.1", "version:1.4.1 platform:linux-x86_64 file:a", true,
+       false, content, "not newer than 1.4.1"},
       // An old artifact and its genuine signature, offered under a new manifest version.
-      {"old signature under a newer manifest", "1.5.0", "version:1.4.0 platform:linux-x86_64 file:a", false, false,
-       content, "signed release is version 1.4.0, the feed offers 1.5.0"},
+      {"old signature under a newer manifest", "1.5.0",
+       "version:1.4.0 platform:linux-x86_64 file:a", false, false, content,
+       "signed release is version 1.4.0, the feed offers 1.5.0"},
       {"no version in the comment", "1.5.0", "timestamp:1700000000 file:a", false, false, content,
        "carries no version"},
-      {"flipped artifact byte", "1.5.0", "version:1.5.0 platform:linux-x86_64 file:a", false, false, flipped,
-       "does not match the file"},
-      {"another key", "1.5.0", "version:1.5.0 platform:linux-x86_64 file:a", false, true, content, "made with key"},
+      {"flipped artifact byte", "1.5.0", "version:1.5.0 platform:linux-x86_64 file:a", false, false,
+       flipped, "does not match the file"},
+      {"another key", "1.5.0", "version:1.5.0 platform:linux-x86_64 file:a", false, true, content,
+       "made with key"},
       // Another platform's artifact of the same release, moved under this platform's entry.
       {"another platform's file", "1.5.0", "version:1.5.0 platform:windows-x86_64 file:a.exe",
        false, false, content, "signed release is for windows-x86_64, this program is linux-x86_64"},
@@ -388,14 +393,16 @@ TEST_F(Install, WithoutAPublicKeyNothingVerifies) {
   settings_.public_key.clear();
   const Updater updater(settings_);
   const auto v =
-      updater.verify(update_for("1.5.0", sign("version:1.5.0 platform:linux-x86_64", false)), read_text(artifact_));
+      updater.verify(update_for("1.5.0", sign("version:1.5.0 platform:linux-x86_64", false)),
+                     read_text(artifact_));
   ASSERT_FALSE(v.ok());
   EXPECT_NE(v.error().find("update public key"), std::string::npos) << v.error();
 }
 
 TEST_F(Install, UnwritableProgramFolderFailsWithAClearError) {
   const Updater updater(settings_);
-  auto v = updater.verify(update_for("1.5.0", sign("version:1.5.0 platform:linux-x86_64", false)), read_text(artifact_));
+  auto v = updater.verify(update_for("1.5.0", sign("version:1.5.0 platform:linux-x86_64", false)),
+                          read_text(artifact_));
   ASSERT_TRUE(v.ok()) << v.error();
   fs::permissions(program_.parent_path(), fs::perms(0755));
   // The folder belongs to this user; the install runs as another one without rights to it,

@@ -9,10 +9,21 @@ namespace {
 
 TEST(CompareReleaseVersions, SemanticPrecedence) {
   // Each is newer than the one before it; build parts play no part.
-  const char* ordered[] = {"0.9.9",         "1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta",
-                           "1.0.0-beta",    "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
-                           "1.0.0",         "1.4.1",        "1.9.0",         "1.10.0",
-                           "v2.0.0",        "10.0.0",       "12345678901234567890.0.0"};
+  const char* ordered[] = {"0.9.9",
+                           "1.0.0-alpha",
+                           "1.0.0-alpha.1",
+                           "1.0.0-alpha.beta",
+                           "1.0.0-beta",
+                           "1.0.0-beta.2",
+                           "1.0.0-beta.11",
+                           "1.0.0-rc.1",
+                           "1.0.0",
+                           "1.4.1",
+                           "1.9.0",
+                           "1.10.0",
+                           "v2.0.0",
+                           "10.0.0",
+                           "12345678901234567890.0.0"};
   for (std::size_t i = 0; i < std::size(ordered); ++i) {
     for (std::size_t j = 0; j < std::size(ordered); ++j) {
       const int expected = i == j ? 0 : (i > j ? 1 : -1);

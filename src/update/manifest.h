@@ -25,9 +25,9 @@ struct Manifest {
 };
 
 // Parses a manifest for `platform`. Refused: invalid JSON, a duplicate member anywhere, a
-// "version" that is not a semantic version (parse_release_version), "notes" other than a text or an array of texts,
-// a "pub_date" that is not RFC 3339, no entry for the platform, or an entry without "url" or
-// "signature". Other keys ("mandatory" among them) are ignored.
+// "version" that is not a semantic version (parse_release_version), "notes" other than a text or an
+// array of texts, a "pub_date" that is not RFC 3339, no entry for the platform, or an entry without
+// "url" or "signature". Other keys ("mandatory" among them) are ignored.
 Result<Manifest> parse_manifest(std::string_view json_text,
                                 std::string_view platform = kPlatformKey);
 

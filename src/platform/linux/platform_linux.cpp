@@ -91,7 +91,9 @@ Result<void> atomic_replace(const std::filesystem::path& target, std::string_vie
   const std::filesystem::path dir =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   const std::filesystem::path tmp = dir / temp_name_for(target);
-  const mode_t open_mode = mode == FileMode::kShared ? 0644 : mode == FileMode::kOwnerOnly ? 0600 : 0700;
+  const mode_t open_mode = mode == FileMode::kShared      ? 0644
+                           : mode == FileMode::kOwnerOnly ? 0600
+                                                          : 0700;
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, open_mode);
   if (fd < 0) return err(os_error_text(errno));
   auto fail = [&](int code) {
