@@ -30,6 +30,12 @@ const audio = (app, what) =>
 async function playAndSeek(app, u, path, what) {
   await u.type('play-path', path);
   assert.equal(await u.text('player-caption'), '当前音轨: ' + path);
+  // The player is on this path's file (until the typing settles it still holds the last one).
+  const sourcePath = async () => {
+    const src = await u.attr('player', 'data-source');
+    return src ? decodeURIComponent(new URL(src.replace('talvex-audio:', 'http:')).pathname) : '';
+  };
+  await app.driver.wait(async () => (await sourcePath()) === path, 15000, what + ' source');
   await app.driver.wait(async () => ['ready', 'failed'].includes(await u.attr('player', 'data-load')), 15000, what + ' loaded');
   assert.equal(await u.attr('player', 'data-load'), 'ready', what + ' fetched');
   // Loaded far enough to play (HAVE_FUTURE_DATA), yet still paused: only the controls start it.

@@ -11,13 +11,24 @@ export const SETTLE_MS = 450;
 
 type Load = 'waiting' | 'loading' | 'ready' | 'failed';
 
+/** One settling of the play path: each is fetched anew, even when the text came back. */
+interface Settled {
+  path: string;
+}
+
+/** What the fetch for one settling has come to; it speaks for that settling only. */
+interface Fetched {
+  of: Settled | null;
+  load: Load;
+  blobUrl: string | null;
+}
+
 export function Player({ path, caption }: { path: string; caption: string }) {
-  const [settled, setSettled] = useState<string | null>(null);
-  const [blobUrl, setBlobUrl] = useState<string | null>(null);
-  const [load, setLoad] = useState<Load>('waiting');
+  const [settled, setSettled] = useState<Settled | null>(null);
+  const [fetched, setFetched] = useState<Fetched>({ of: null, load: 'waiting', blobUrl: null });
 
   useEffect(() => {
-    const timer = window.setTimeout(() => setSettled(path), SETTLE_MS);
+    const timer = window.setTimeout(() => setSettled({ path }), SETTLE_MS);
     return () => window.clearTimeout(timer);
   }, [path]);
 
@@ -25,22 +36,19 @@ export function Player({ path, caption }: { path: string; caption: string }) {
     if (settled === null) return;
     const abort = new AbortController();
     let made: string | null = null;
-    setLoad('loading');
-    setBlobUrl(null);
     (async () => {
       try {
-        const answer = await fetch(audioUrl(settled), { signal: abort.signal });
+        const answer = await fetch(audioUrl(settled.path), { signal: abort.signal });
         if (!answer.ok) throw new Error('HTTP ' + answer.status);
         const bytes = await answer.blob();
         if (abort.signal.aborted) return;
         made = URL.createObjectURL(bytes.type === '' ? new Blob([bytes], { type: 'audio/mpeg' }) : bytes);
-        setBlobUrl(made);
-        setLoad('ready');
+        setFetched({ of: settled, load: 'ready', blobUrl: made });
       } catch (error) {
         // The element simply does not play; the screen adds no message.
         if (!abort.signal.aborted) {
           console.warn('Audio source failed:', error);
-          setLoad('failed');
+          setFetched({ of: settled, load: 'failed', blobUrl: null });
         }
       }
     })();
@@ -51,11 +59,17 @@ export function Player({ path, caption }: { path: string; caption: string }) {
     };
   }, [settled]);
 
+  // In the very render that settles the path anew the element drops the last file: an earlier
+  // fetch's outcome (and its Blob URL, revoked by then) belongs to an earlier settling.
+  const current = settled !== null && fetched.of === settled;
+  const load: Load = settled === null ? 'waiting' : current ? fetched.load : 'loading';
+  const blobUrl = current ? fetched.blobUrl : null;
+
   return (
     <div
       id="player"
       data-load={load}
-      data-source={settled === null ? '' : audioUrl(settled)}
+      data-source={settled === null ? '' : audioUrl(settled.path)}
       className="inset"
       style={{ marginTop: 14 }}
     >
