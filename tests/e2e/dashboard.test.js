@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { By, Key, until } from 'selenium-webdriver';
 import { Wallet, formatEther, parseEther } from '../../ui/node_modules/ethers/lib.esm/index.js';
 import { launch } from './lib/app.js';
-import { fresh } from './lib/wallet.js';
+import { acceptAlert, fresh } from './lib/wallet.js';
 import { DEMO_PHRASE, fundedAccount, governance, node, setMode, staking, token } from './lib/devnet.js';
 
 const SYNCED_EN = 'Account balances and state synchronized successfully';
@@ -29,13 +29,7 @@ function ui(app) {
       await e.sendKeys(text);
     },
     select: async (id, value) => (await d.findElement(By.css(`#${id} option[value="${value}"]`))).click(),
-    alert: async () => {
-      await d.wait(until.alertIsPresent(), 15000);
-      const a = await d.switchTo().alert();
-      const text = await a.getText();
-      await a.accept();
-      return text;
-    },
+    alert: () => acceptAlert(d),
     entry: async () => ({
       text: await self.text('telemetry-text'),
       level: await fresh(async () => (await el('telemetry-level')).getAttribute('data-level')),

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { By, Key, until } from 'selenium-webdriver';
 import { HDNodeWallet } from '../../ui/node_modules/ethers/lib.esm/index.js';
 import { launch } from './lib/app.js';
-import { fresh } from './lib/wallet.js';
+import { acceptAlert, fresh } from './lib/wallet.js';
 
 // The devnet's demo account (devnet/lib/constants.mjs); importing needs no running chain.
 const DEMO_PHRASE = 'expire fever female blur hole mistake nose chair curious brush father beach';
@@ -31,13 +31,7 @@ function ui(app) {
     view: async () => d.findElement(By.css('[data-view]')).getAttribute('data-view'),
     waitView: (name) => d.wait(async () => (await d.findElements(By.css(`[data-view="${name}"]`))).length === 1, 10000, `view ${name}`),
     waitMain: () => el('header-address'),
-    alert: async () => {
-      await d.wait(until.alertIsPresent(), 15000);
-      const a = await d.switchTo().alert();
-      const text = await a.getText();
-      await a.accept();
-      return text;
-    },
+    alert: () => acceptAlert(d),
     entry: async () => ({ text: await self.text('telemetry-text'), level: await attr('telemetry-level', 'data-level') }),
     // Any answer but "Wallet not unlocked" shows that the page handed a key to the host.
     hostHasKey: async () => (await app.invoke('encrypt_audio', { inputPath: '/nonexistent/in.mp3', outputPath: '/tmp/out.tvx' })).err !== 'Wallet not unlocked',

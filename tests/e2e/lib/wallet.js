@@ -17,6 +17,15 @@ export async function fresh(read) {
   }
 }
 
+/** Waits for the page's message box, accepts it and answers its text. */
+export async function acceptAlert(driver) {
+  await driver.wait(until.alertIsPresent(), 15000);
+  const box = await driver.switchTo().alert();
+  const text = await box.getText();
+  await box.accept();
+  return text;
+}
+
 export function ui(app) {
   const d = app.driver;
   const el = (id) => d.wait(until.elementLocated(By.id(id)), 15000);
@@ -34,13 +43,7 @@ export function ui(app) {
       // clear() alone does not reach React's change handler: type a character and take it back.
       await e.sendKeys(text === '' ? 'x' + Key.BACK_SPACE : text);
     },
-    alert: async () => {
-      await d.wait(until.alertIsPresent(), 15000);
-      const a = await d.switchTo().alert();
-      const text = await a.getText();
-      await a.accept();
-      return text;
-    },
+    alert: () => acceptAlert(d),
     noAlert: async (ms = 800) => {
       try {
         await d.wait(until.alertIsPresent(), ms);
