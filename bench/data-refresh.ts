@@ -18,7 +18,7 @@ const rounds = Number(process.argv[2] ?? 200);
 const ADDRESS = '0xd67F00C64152362F2d5e9f90993Ce5B4eEe7d544'; // the demo account: read only
 
 (globalThis as any).window = {
-  webkit: { messageHandlers: { talvex: { postMessage: async () => [] } } },
+  webkit: { messageHandlers: { talvex: { postMessage: async () => '[]' } } },
 };
 
 const balanceOf = new Interface(TOKEN_ABI).encodeFunctionData('balanceOf', [ADDRESS]);

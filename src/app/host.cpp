@@ -58,11 +58,10 @@ int run(const Options& options) {
   config.content_security_policy = std::string(config::kContentSecurityPolicy);
   config.find_asset = find_ui_asset;
   config.schemes.emplace("talvex-audio", audio::make_scheme_handler(state));
-  config.on_async_message = [](const std::string& request, shell::Reply reply) {
-    return updater_channel.handle(request, reply);
-  };
-  config.on_message = [first = options.on_first_message](const std::string& request) mutable {
+  config.on_message = [first = options.on_first_message](const std::string& request,
+                                                         shell::Reply reply) mutable {
     if (first) std::exchange(first, nullptr)();
+    if (updater_channel.handle(request, reply)) return;
     bridge::Outcome outcome = bridge::handle(dispatcher, request);
     shell::MessageAnswer answer;
     answer.ok = outcome.ok;
@@ -71,7 +70,7 @@ int run(const Options& options) {
     } else {
       answer.error = std::move(outcome.error);
     }
-    return answer;
+    reply(std::move(answer));
   };
   config.automation = options.automation;
 

@@ -42,17 +42,15 @@ struct Config {
   std::string content_security_policy;
   // Looks up a built-in UI file by its path without the leading "/".
   std::function<std::optional<Asset>(std::string_view path)> find_asset;
-  // Receives the JSON text the page posted and answers it synchronously.
-  std::function<MessageAnswer(const std::string& request_json)> on_message;
-  // Offered every message first. Answers true when it takes the message and will call reply
-  // later (from any thread); false leaves the message to on_message.
-  std::function<bool(const std::string& request_json, Reply reply)> on_async_message;
+  // Receives the JSON text the page posted; answers it through `reply`, at once or later.
+  std::function<void(const std::string& request_json, Reply reply)> on_message;
   std::map<std::string, SchemeHandler> schemes;
   bool automation = false;  // let a WebDriver session drive the window (test builds only)
 };
 
-// Name of the message channel: the page posts with
-// window.webkit.messageHandlers.talvex.postMessage({cmd, args}) and awaits the promise.
+// Name of the message channel. The page posts the JSON text of {cmd, args}; the answer reaches
+// it as the JSON text of the value, or as an error string. WebKitGTK:
+// window.webkit.messageHandlers.talvex.postMessage(text) answers a promise.
 inline constexpr const char* kMessageChannel = "talvex";
 
 // Origin the UI is served from.

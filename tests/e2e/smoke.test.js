@@ -19,6 +19,16 @@ test('the page calls host commands through the real bridge', async () => {
     const tx = { tx_hash: '0xab', from_address: '0xF', to_address: '0xT', amount: '1.5 gTVX', timestamp: 1700000000, status: 'Success' };
     assert.deepEqual(await app.invoke('cache_transaction', { tx }), { ok: 'Transaction cached successfully' });
     assert.deepEqual(await app.invoke('get_cached_transactions'), { ok: [tx] });
+    // The record reaches the page with its members in the host's order, whatever order the
+    // page sent them in (the answer travels as JSON text, parsed in the page).
+    const reversed = Object.fromEntries(Object.entries({ ...tx, tx_hash: '0xcd' }).reverse());
+    await app.invoke('cache_transaction', { tx: reversed });
+    const keys = await d.executeAsyncScript(function (done) {
+      window.webkit.messageHandlers.talvex.postMessage(JSON.stringify({ cmd: 'get_cached_transactions', args: {} }))
+        .then((text) => done(JSON.parse(text).map((row) => Object.keys(row).join(','))));
+    });
+    const order = 'tx_hash,from_address,to_address,amount,timestamp,status';
+    assert.deepEqual(keys, [order, order]);
 
     const bad = await app.invoke('cache_transaction', { tx: { ...tx, timestamp: 1.5 } });
     assert.match(bad.err, /`tx`/);

@@ -293,7 +293,7 @@ test('a signed newer Linux release: progress to 100, the program replaces itself
       const post = channel.postMessage.bind(channel);
       window.__held = null;
       channel.postMessage = (m) => {
-        if (m && m.cmd === 'process_restart') {
+        if (JSON.parse(m).cmd === 'process_restart') {
           return new Promise((res, rej) => { window.__held = () => post(m).then(res, rej); });
         }
         return post(m);

@@ -10,6 +10,12 @@ interface TalvexProfile {
 
 declare const __TALVEX_PROFILE__: TalvexProfile;
 
+interface WebView2Channel {
+  postMessage(message: string): void;
+  addEventListener(type: 'message', listener: (event: { data: unknown }) => void): void;
+}
+
 interface Window {
-  webkit?: { messageHandlers?: { talvex?: { postMessage(message: unknown): Promise<unknown> } } };
+  webkit?: { messageHandlers?: { talvex?: { postMessage(message: string): Promise<unknown> } } };
+  chrome?: { webview?: WebView2Channel };
 }

@@ -109,14 +109,13 @@ void serve_custom(WebKitURISchemeRequest* request, gpointer data) {
 App* g_app = nullptr;
 int g_exit_code = 0;
 
+// The reply's value is a JS string holding the JSON text: the page parses it itself, because
+// the engine's JSON-to-object conversion would not keep members in the order the host wrote.
 void answer_message(JSCContext* ctx, WebKitScriptMessageReply* reply, const MessageAnswer& answer) {
   if (answer.ok) {
-    // The answer is parsed as JSON by the engine: it is never evaluated as script.
-    JSCValue* result = jsc_value_new_from_json(ctx, answer.json.c_str());
-    if (result == nullptr) {
-      webkit_script_message_reply_return_error_message(reply, "invalid answer: not JSON");
-      return;
-    }
+    GBytes* bytes = g_bytes_new(answer.json.data(), answer.json.size());
+    JSCValue* result = jsc_value_new_string_from_bytes(ctx, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply, result);
     g_object_unref(result);
   } else {
@@ -143,32 +142,27 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                     gpointer data) {
   auto* app = static_cast<App*>(data);
   JSCContext* ctx = jsc_value_get_context(value);
-  char* json = jsc_value_to_json(value, 0);
-  if (json == nullptr) {
-    answer_message(ctx, reply, MessageAnswer{false, {}, "invalid request: the message is not JSON"});
+  if (!jsc_value_is_string(value)) {
+    answer_message(ctx, reply,
+                   MessageAnswer{false, {}, "invalid request: the message is not a JSON text"});
     return TRUE;
   }
-  const std::string request(json);
-  g_free(json);
-  if (app->config->on_async_message) {
-    auto* late = new LateReply{JSC_CONTEXT(g_object_ref(ctx)),
-                               webkit_script_message_reply_ref(reply), {}};
-    auto once = std::make_shared<std::atomic<LateReply*>>(late);
-    Reply finish = [once](MessageAnswer answer) {
-      LateReply* mine = once->exchange(nullptr);
-      if (mine == nullptr) return;  // answered already
-      mine->answer = std::move(answer);
-      g_main_context_invoke(nullptr, finish_late_reply, mine);
-    };
-    if (app->config->on_async_message(request, finish)) return TRUE;
-    // Not taken: release what was kept for a late answer.
-    if (LateReply* mine = once->exchange(nullptr)) {
-      webkit_script_message_reply_unref(mine->reply);
-      g_object_unref(mine->ctx);
-      delete mine;
-    }
-  }
-  answer_message(ctx, reply, app->config->on_message(request));
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const std::string request(text == nullptr ? "" : text, size);
+  g_bytes_unref(bytes);
+  auto* late =
+      new LateReply{JSC_CONTEXT(g_object_ref(ctx)), webkit_script_message_reply_ref(reply), {}};
+  auto once = std::make_shared<std::atomic<LateReply*>>(late);
+  Reply finish = [once](MessageAnswer answer) {
+    LateReply* mine = once->exchange(nullptr);
+    if (mine == nullptr) return;  // answered already
+    mine->answer = std::move(answer);
+    // Always through the main loop, also when answered at once on it: one path for both.
+    g_main_context_invoke(nullptr, finish_late_reply, mine);
+  };
+  app->config->on_message(request, finish);
   return TRUE;
 }
 

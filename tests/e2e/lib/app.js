@@ -137,8 +137,8 @@ export async function launch(options = {}) {
     // Calls a host command through the page's real bridge; answers {ok} or {err}.
     async invoke(cmd, args = {}) {
       return app.driver.executeAsyncScript(function (c, a, done) {
-        window.webkit.messageHandlers.talvex.postMessage({ cmd: c, args: a })
-          .then((v) => done({ ok: v }))
+        window.webkit.messageHandlers.talvex.postMessage(JSON.stringify({ cmd: c, args: a }))
+          .then((v) => done({ ok: JSON.parse(v) }))
           .catch((e) => done({ err: e && e.message !== undefined ? e.message : String(e) }));
       }, cmd, args);
     },
