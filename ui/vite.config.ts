@@ -45,9 +45,10 @@ export default defineConfig({
     reportCompressedSize: true,
     rollupOptions: {
       output: {
-        manualChunks(id) {
-          if (/node_modules\/(ethers|@noble)\//.test(id) || id.includes('/src/chain/')) return 'chain';
-        },
+        // The chain library in one file of its own, loaded with the first unlock: left to itself
+        // the bundler cuts it into a dozen pieces by which screen uses what. Only the library:
+        // a module of ours placed here would pull the file into the start-up page.
+        manualChunks: (id) => (/[\\/]node_modules[\\/](ethers|@noble)[\\/]/.test(id) ? 'chain-library' : undefined),
       },
     },
   },
