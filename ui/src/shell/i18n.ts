@@ -8,6 +8,12 @@ export type TextKey = keyof typeof en;
 /** The values a text inserts: "{id}" takes params.id. */
 export type Params = Readonly<Record<string, string | number>>;
 
+/** A text of the catalogue with its values, as flows hand it on to be posted or shown. */
+export interface Message {
+  readonly key: TextKey;
+  readonly params?: Params;
+}
+
 export const CATALOGUES: Readonly<Record<Language, Readonly<Record<TextKey, string>>>> = { zh, en };
 
 /**

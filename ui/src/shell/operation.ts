@@ -7,32 +7,26 @@ import { bscProvider } from '../chain/bscProvider';
 import { operationSigner } from '../chain/operationSigner';
 import { primaryProvider } from '../chain/primaryProvider';
 import { errorMessage } from './format';
-import type { Params, TextKey } from './i18n';
+import type { Message, TextKey } from './i18n';
 import { getState, post, setBusy } from './store';
 import { startRefresh } from './refresh';
 
-/** A text of the catalogue with its values, as the event log posts it. */
-export interface Entry {
-  readonly key: TextKey;
-  readonly params?: Params;
-}
-
 export interface Operation {
   /** The "info" entry posted before connecting; left out by an operation that posts its own. */
-  readonly start?: Entry;
+  readonly start?: Message;
   /** The "error" entry's text; its {message} is the error's own message. */
   readonly failed: TextKey;
   /** The chain the operation sends on: the primary endpoint, or the BSC endpoint. */
   readonly chain?: 'primary' | 'bsc';
   /** Sends and waits through the operation signer; answers the "success" entry. */
-  send(signer: BaseWallet): Promise<Entry>;
+  send(signer: BaseWallet): Promise<Message>;
   /** After the success entry, before the refresh starts: clear the form, record the transfer. */
   succeeded?(): void | Promise<void>;
 }
 
 /** Ends an operation with an "error" entry of its own instead of its failed text, and no refresh. */
 export class Refused extends Error {
-  constructor(readonly entry: Entry) {
+  constructor(readonly entry: Message) {
     super(entry.key);
   }
 }

@@ -1,8 +1,7 @@
 // The three exchanges with the faucet service and the claims API. No time limit, no credentials.
 import { PROFILE } from '../../config';
 import { errorMessage } from '../../shell/format';
-import type { TextKey } from '../../shell/i18n';
-import type { Entry } from '../../shell/operation';
+import type { Message, TextKey } from '../../shell/i18n';
 import { startRefresh } from '../../shell/refresh';
 import { getState, messageBox, post, say } from '../../shell/store';
 import type { TabLoader } from '../../shell/tabLoaders';
@@ -37,7 +36,7 @@ interface Claim {
   inFlight: 'dripInFlight' | 'claimInFlight';
   start: TextKey;
   /** The success entry of a granted claim, from the service's answer. */
-  granted(answer: { txHash?: unknown }): Entry;
+  granted(answer: { txHash?: unknown }): Message;
   /** The refusal entry with the service's "error" text, and without one. */
   refused: TextKey;
   refusedUnknown: TextKey;
