@@ -57,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       R"({"cmd":"cache_transaction","args":{"tx":)" + std::string(value) + "}}";
   auto req = bridge::parse_request(text);
   if (!req) {
-    // Only the nesting limit, two levels nearer inside the request, refuses a valid value.
-    if (req.error().find("nesting") == std::string::npos) std::abort();
+    // Only the nesting limit (two levels nearer inside the request) refuses a valid value, or
+    // a leading byte order mark, which the reader skips at the start of a text only.
+    if (req.error().find("nesting") == std::string::npos && value.rfind("\xEF\xBB\xBF", 0) != 0) {
+      std::abort();
+    }
     return 0;
   }
 
