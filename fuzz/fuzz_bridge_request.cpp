@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& cmd = req.value().cmd;
     if (cmd == "create_wallet" || cmd == "encrypt_audio") return 0;
     collect(req.value().args, secrets, names);
+    names.push_back(cmd);  // an unknown command's error names it
   }
   int answers = 0;
   MessageAnswer answer;
