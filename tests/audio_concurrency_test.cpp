@@ -37,12 +37,12 @@ TEST(AudioConcurrency, EveryAnswerIsMadeUnderOneKey) {
   testing::write_text(home.path() / "b.tvx", con_b);
 
   wallet::ActiveWalletState state;
-  wallet::set_active_key(state, key_a);
+  wallet::set_active_key(state, crypto::SecretText(key_a));
   const SchemeHandler handler = make_scheme_handler(state);
 
   std::atomic<bool> stop{false};
   std::thread switcher([&] {
-    for (int i = 0; !stop.load(); ++i) wallet::set_active_key(state, i % 2 ? key_a : key_b);
+    for (int i = 0; !stop.load(); ++i) wallet::set_active_key(state, crypto::SecretText(i % 2 ? key_a : key_b));
   });
 
   constexpr int kRequests = 200;
@@ -86,7 +86,7 @@ TEST(AudioConcurrency, EveryAnswerIsMadeUnderOneKey) {
   }
   for (int i = 0; i < kRequests; ++i) EXPECT_EQ(seen[i], 1) << "request " << i;
   // Requests made after a key change use the new key.
-  wallet::set_active_key(state, key_b);
+  wallet::set_active_key(state, crypto::SecretText(key_b));
   // Shared: the worker may still be inside set_value when get() returns.
   auto next = std::make_shared<std::promise<SchemeResponse>>();
   auto future = next->get_future();
