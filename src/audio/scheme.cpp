@@ -1,5 +1,6 @@
 #include "audio/scheme.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -149,6 +150,25 @@ std::filesystem::path path_from_utf8(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+bool looks_like_audio(std::string_view b) {
+  if (b.empty()) return true;
+  auto at = [&](std::size_t pos, std::string_view magic) {
+    return b.size() >= pos + magic.size() && b.substr(pos, magic.size()) == magic;
+  };
+  if (at(0, "ID3") || at(0, "OggS") || at(0, "fLaC") || at(0, "caff") || at(0, "#!AMR") ||
+      at(0, ".snd") || at(0, "\x1A\x45\xDF\xA3") || at(4, "ftyp") ||
+      (at(0, "RIFF") && at(8, "WAVE")) || (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC")))) {
+    return true;
+  }
+  // MPEG audio or AAC frames: a frame sync (eleven set bits), possibly behind zero padding.
+  // A text never holds the byte 0xFF, so no text passes.
+  const std::size_t limit = std::min<std::size_t>(b.size(), 4096);
+  std::size_t i = 0;
+  while (i < limit && b[i] == '\0') ++i;
+  return i + 1 < b.size() && static_cast<unsigned char>(b[i]) == 0xFF &&
+         (static_cast<unsigned char>(b[i + 1]) & 0xE0) == 0xE0;
+}
+
 SchemeResponse serve_audio_file(std::string_view path_text, std::string_view key) {
   static constexpr std::string_view kNotFound = "Encrypted audio file not found";
   // An escaped NUL would cut the name short at the system call and open another file.
@@ -164,6 +184,9 @@ SchemeResponse serve_audio_file(std::string_view path_text, std::string_view key
   AudioKey audio_key = derive_audio_key(key);
   const bool opened = open_container_in_place(audio_key, file.bytes);
   crypto::wipe(audio_key.data(), audio_key.size());
+  if (!looks_like_audio(file.bytes)) {
+    return failure("Not an audio file, or protected under another key");
+  }
 
   SchemeResponse r;
   r.status = 200;

@@ -37,10 +37,18 @@ std::string file_path_from_uri(std::string_view uri, PathStyle style = kNativePa
 // A UTF-8 text as a filesystem path on every platform.
 std::filesystem::path path_from_utf8(std::string_view text);
 
+// Whether bytes start the way an audio file does (MP3 or AAC frames, possibly behind an ID3 tag
+// or zero padding; Ogg, FLAC, WAV, AIFF, MP4/M4A, WebM/Matroska, CAF, AMR, AU). Empty counts:
+// there is nothing in it to give away. Only such bytes are ever served to the page.
+bool looks_like_audio(std::string_view bytes);
+
 // The whole answer for the file at `path` with the active key text `key` (empty when no key
 // is set), including the line written to standard output. Blocks on the file read. Only a
-// regular file outside the host's own folders is served (platform::read_user_file); the
-// host's own files are answered as missing. The file is read once and opened where it lies.
+// regular file outside the host's own folders is read (platform::read_user_file; the host's
+// own files are answered as missing), and only audio is served: a container that opens under
+// the key and holds audio, or a plain audio file. Anything else (a text, a key file, a
+// container under another key) is refused, so a script in the page cannot read the user's
+// other files through the scheme. The file is read once and opened where it lies.
 SchemeResponse serve_audio_file(std::string_view path, std::string_view key);
 
 }  // namespace talvex::audio
