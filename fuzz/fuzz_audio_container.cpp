@@ -1,9 +1,9 @@
 // Arbitrary bytes as a protected audio file: opening never crashes, never opens what a
 // different key sealed, and whatever it opens has the length one of the layouts implies.
-// Opening in place agrees with opening into a new buffer, and leaves the bytes exactly as they
-// were when it fails (the scheme then serves them as they are); sealing in place makes the same
-// kind of container as sealing into a new buffer. The first byte picks what the rest is used
-// as, so sealed inputs reach the success path.
+// Opening in place agrees with opening into a new buffer and leaves the bytes exactly as they
+// were when it fails (the scheme then judges them as a plain file); the audio sniffing reads any
+// bytes safely; sealing in place makes a container of the same size as sealing into a new
+// buffer. The first byte picks what the rest is used as, so sealed inputs reach the success path.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (opened != plain.has_value() || (opened ? bytes != *plain : bytes != before)) {
       std::abort();
     }
+    // The scheme then sniffs whatever it holds, opened or not.
+    volatile bool audio = looks_like_audio(bytes);
+    (void)audio;
   } else if (mode % 3 == 1) {
     // The bytes as a plain file: sealed (in a new buffer, or in place when bit 6 is set),
     // optionally damaged at one spot, then opened.
