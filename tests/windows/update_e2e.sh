@@ -144,6 +144,13 @@ probe
 elapsed_ms=$(($(date +%s%3N) - started_ms))
 check "a stalled first endpoint is left after the manifest time limit ($elapsed_ms ms)" \
   test "$probe_status" -eq 3 -a "$elapsed_ms" -ge 3400 -a "$elapsed_ms" -lt 8500
+# The manifest size cap (1 MiB), and a failure status, in WinHTTP's words.
+node -e 'process.stdout.write(JSON.stringify({mode: "serve", body: " ".repeat(1100000) + "{}"}))' |
+  curl -s -X POST "http://127.0.0.1:$port1/__admin/state" --data-binary @- >/dev/null
+serve "$port2" 404
+probe
+check "a manifest over the size cap and a 404 fail the check" \
+  says "latest.json: answer larger than 1048576 bytes; http://127.0.0.1:$port2/download/desktop/latest.json: HTTP status 404"
 serve "$port1" 404
 check "nothing refused was installed" test "$(installed_version)" = "1.4.1"
 check "no refused download is left in the temp folder" no_installer_left
