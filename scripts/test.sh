@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up (scripts/setup.sh) and runs every test: host tests (ctest), the demo network check,
-# and the end-to-end tests in the real window. Exits non-zero if any part fails.
+# the end-to-end tests in the real window, and the Windows program under Wine. Exits non-zero
+# if any part fails.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -24,11 +25,11 @@ sanitized() {
     -DTALVEX_SANITIZE="$kind" >/dev/null || return 1
   cmake --build "$dir" -j2 --target "$@" || return 1
 }
-# Every host test labelled "asan" (all of them unless tests/CMakeLists.txt says why not).
+# Every host test labelled "host" (all of them unless tests/CMakeLists.txt says why not).
 asan() {
   sanitized address,undefined "$root/build-asan" talvex_tests || return 1
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir "$root/build-asan" -j2 --output-on-failure --timeout 600 -L asan \
+    ctest --test-dir "$root/build-asan" -j2 --output-on-failure --timeout 600 -L host \
     --no-tests=error
 }
 tsan() {
@@ -73,6 +74,13 @@ e2e() {
   return $rc
 }
 run_part "end-to-end" e2e
+
+# The Windows program: cross-built with mingw-w64 (dependencies cached outside the checkout),
+# its host tests and the bridge driver under Wine, the installer and the updater under Wine.
+run_part "windows: cross-build" "$root/scripts/test-windows.sh" build
+run_part "windows: host tests (wine)" "$root/scripts/test-windows.sh" host
+run_part "windows: bridge end to end (wine)" "$root/scripts/test-windows.sh" bridge
+run_part "windows: installer, signing and update (wine)" "$root/scripts/test-windows.sh" installer
 
 echo
 if [ ${#failed[@]} -gt 0 ]; then

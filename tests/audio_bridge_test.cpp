@@ -1,7 +1,6 @@
 // The audio command and the talvex-audio handler as the page reaches them, through the
 // bridge driver with real files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -11,95 +10,12 @@
 #include "audio/container.h"
 #include "audio/scheme.h"
 #include "crypto/crypto.h"
-#include "testing/bridge_client.h"
-#include "testing/temp_home.h"
+#include "audio_bridge_support.h"
 
 namespace talvex::audio {
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::ordered_json;
-using testing::bridge_session;
-using testing::read_text;
-using testing::TempHome;
-using testing::write_text;
-
-const std::string kKeyA = "0x" + std::string(64, 'a');
-const std::string kKeyB = "0x" + std::string(64, 'b');
-const std::string kDecrypted = "\xF0\x9F\x94\x92 Decrypted DRM audio successfully in memory";
-const std::string kRaw =
-    "\xF0\x9F\x94\x93 File is not encrypted or decryption failed, serving raw bytes";
-const std::string kNotAudio = "Not an audio file, or protected under another key";
-const std::string kNotFound = "Encrypted audio file not found";
-
-std::string set_key(const std::string& key) {
-  return ordered_json{{"cmd", "set_active_key"}, {"args", {{"key", key}}}}.dump();
-}
-
-std::string encrypt(const fs::path& in, const fs::path& out) {
-  return ordered_json{{"cmd", "encrypt_audio"},
-                      {"args", {{"inputPath", in.string()}, {"outputPath", out.string()}}}}
-      .dump();
-}
-
-std::string fetch(const std::string& uri) {
-  return ordered_json{{"scheme", "talvex-audio"}, {"uri", uri}}.dump();
-}
-
-std::string uri_for(const fs::path& p) { return "talvex-audio://localhost" + p.string(); }
-
-std::string unbase64(const std::string& in) {
-  auto val = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    return c == '+' ? 62 : c == '/' ? 63 : -1;
-  };
-  std::string out;
-  unsigned acc = 0;
-  int bits = 0;
-  for (char c : in) {
-    int v = val(c);
-    if (v < 0) continue;
-    acc = (acc << 6) | static_cast<unsigned>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xff);
-    }
-  }
-  return out;
-}
-
-// Something that looks like an MP3 to a player: an ID3 header and frame-ish bytes.
-std::string fake_mp3(std::size_t n, unsigned seed) {
-  std::string s = "ID3\x04\x00\x00\x00\x00\x00\x00";
-  while (s.size() < n) s += static_cast<char>((s.size() * seed + 0x5b) & 0xff);
-  s.resize(n);
-  return s;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    out.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return out;
-}
-
-std::size_t entries_in(const fs::path& dir) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
-}
-
-class AudioBridge : public ::testing::Test {
- protected:
-  fs::path music() const { return home_.path() / "music"; }
-  void SetUp() override { fs::create_directories(music()); }
-  TempHome home_;
-};
+using namespace bridge_testing;  // NOLINT(build/namespaces): the shared helpers and fixture
 
 TEST_F(AudioBridge, EncryptNeedsAnActiveKey) {
   const fs::path in = music() / "a.mp3";
@@ -153,19 +69,18 @@ TEST_F(AudioBridge, EncryptFailuresWriteNothing) {
     const char* name;
     fs::path input;
     fs::path output;
-    const char* error;
+    std::string error;
   } cases[] = {
       {"output folder missing", in, music() / "missing" / "a.tvx",
-       "No such file or directory (os error 2)"},
-      {"input missing", music() / "none.mp3", music() / "x.tvx",
-       "No such file or directory (os error 2)"},
-      {"input is a folder", music(), music() / "y.tvx", "Is a directory (os error 21)"},
-      {"output is a folder", in, home_.path(), "Is a directory (os error 21)"},
+       os_error(OsError::kFolderNotFound)},
+      {"input missing", music() / "none.mp3", music() / "x.tvx", os_error(OsError::kFileNotFound)},
+      {"input is a folder", music(), music() / "y.tvx", os_error(OsError::kIsAFolder)},
+      {"output is a folder", in, home_.path(), os_error(OsError::kIsAFolder)},
       // The system call would stop at the NUL: a.mp3 would be read, b.tvx written.
-      {"NUL in the input path", in.string() + std::string("\0.txt", 5), music() / "z.tvx",
-       "Invalid argument (os error 22)"},
-      {"NUL in the output path", in, (music() / "b.tvx").string() + std::string("\0.x", 3),
-       "Invalid argument (os error 22)"},
+      {"NUL in the input path", utf8(in) + std::string("\0.txt", 5), music() / "z.tvx",
+       os_error(OsError::kInvalidName)},
+      {"NUL in the output path", in, utf8(music() / "b.tvx") + std::string("\0.x", 3),
+       os_error(OsError::kInvalidName)},
   };
   std::vector<std::string> lines = {set_key(kKeyA)};
   for (const auto& c : cases) lines.push_back(encrypt(c.input, c.output));
@@ -182,6 +97,7 @@ TEST_F(AudioBridge, EncryptFailuresWriteNothing) {
 // The write fails part-way (file size limit); the file at the output path, here the input
 // itself, stays as it was and no temporary file remains.
 TEST_F(AudioBridge, FailedWriteKeepsTheOldFile) {
+  if (!testing::kHasPosixShell) GTEST_SKIP() << "needs a POSIX shell's ulimit -f";
   const fs::path f = music() / "big.mp3";
   const std::string plain = fake_mp3(1 << 20, 11);
   write_text(f, plain);
@@ -210,7 +126,8 @@ TEST_F(AudioBridge, SchemeAnswers) {
   write_text(music() / "song.mp3", song);
   write_text(music() / "empty.mp3", "");
   write_text(music() / "my song.mp3", song);
-  write_text(music() / "\xE6\x88\x91\xE7\x9A\x84\xE6\xAD\x8C.mp3", song);  // 我的歌
+  // 我的歌, named in UTF-8 (a narrow path would be read in the ANSI code page on Windows).
+  write_text(music() / std::filesystem::path(u8"\u6211\u7684\u6b4c.mp3"), song);
   write_text(music() / "100%zz.mp3", song);
   write_text(music() / "legacy.tvx", [&] {
     // Containers written before nonces were stored: ciphertext || tag under the zero nonce.
@@ -250,7 +167,7 @@ TEST_F(AudioBridge, SchemeAnswers) {
       {"missing folder", base + "/none/a.tvx", 500, "Encrypted audio file not found", nullptr},
       {"escaped NUL names nothing", base + "/a.tvx%00.mp3", 500, "Encrypted audio file not found",
        nullptr},
-      {"folder", base + "/folder.tvx", 500, "Is a directory (os error 21)", nullptr},
+      {"folder", base + "/folder.tvx", 500, os_error(OsError::kIsAFolder), nullptr},
   };
   const std::vector<Case> no_key = {
       {"no key: container refused", base + "/a.tvx", 500, kNotAudio, nullptr},
@@ -323,123 +240,5 @@ TEST(AudioSniffing, OnlyAudioLooksLikeAudio) {
 
 // What a script in the page could ask for: the host's own files by any path, the user's other
 // files, special files that never end or never open, and files too large to hold.
-TEST_F(AudioBridge, TheSchemeServesNothingButAudio) {
-  ASSERT_EQ(bridge_session(home_.path(),
-                           {R"({"cmd":"create_wallet","args":{"mnemonic":"m","password":"p"}})"})
-                .size(),
-            1u);
-  const fs::path vault = home_.data_dir() / "wallet.json";
-  const fs::path master = home_.path() / ".local/share/talvex-protect/master.key";
-  ASSERT_TRUE(fs::exists(vault) && fs::exists(master));
-  fs::create_symlink(vault, music() / "vault-link.mp3");
-  fs::create_symlink(home_.data_dir(), music() / "data-link");
-  fs::create_hard_link(vault, music() / "vault-hard.mp3");
-  fs::create_hard_link(master, music() / "key-hard.mp3");
-  write_text(music() / "notes.txt", "a private note\n");
-  write_text(music() / "song.mp3", fake_mp3(3000, 19));
-  ASSERT_EQ(::mkfifo((music() / "pipe.mp3").c_str(), 0600), 0);
-  fs::create_directories(music() / "big");
-  write_text(music() / "big" / "huge.mp3", "");
-  fs::resize_file(music() / "big" / "huge.mp3", kMaxAudioFileSize + 1);  // sparse: no disk used
-  // A container of a text, under the active key.
-  ASSERT_EQ(bridge_session(home_.path(),
-                           {set_key(kKeyA), encrypt(music() / "notes.txt", music() / "notes.tvx")})
-                .back()["ok"],
-            "Audio encrypted successfully");
-
-  const std::string base = uri_for(music());
-  const std::string dot_dot = uri_for(music() / ".." / ".talvex" / "wallet.json");
-  const struct {
-    const char* name;
-    std::string uri;
-    std::string error;  // "" when served
-  } cases[] = {
-      {"the vault", uri_for(vault), kNotFound},
-      {"the master key", uri_for(master), kNotFound},
-      {"the history", uri_for(home_.data_dir() / "cache.db"), kNotFound},
-      {"the vault through ..", dot_dot, kNotFound},
-      {"the vault through a symlink", base + "/vault-link.mp3", kNotFound},
-      {"the vault through a linked folder", base + "/data-link/wallet.json", kNotFound},
-      {"the vault through a hard link", base + "/vault-hard.mp3", kNotFound},
-      {"the master key through a hard link", base + "/key-hard.mp3", kNotFound},
-      {"a text", base + "/notes.txt", kNotAudio},
-      {"/etc/passwd", "talvex-audio://localhost/etc/passwd", kNotAudio},
-      {"a container of a text", base + "/notes.tvx", kNotAudio},
-      {"a pipe without a writer", base + "/pipe.mp3", "not a regular file (a device, pipe or socket)"},
-      {"/dev/zero", "talvex-audio://localhost/dev/zero", "not a regular file (a device, pipe or socket)"},
-      {"over the size cap", base + "/big/huge.mp3",
-       "file too large: " + std::to_string(kMaxAudioFileSize + 1) + " bytes, the limit is " +
-           std::to_string(kMaxAudioFileSize)},
-      {"still serving audio", base + "/song.mp3", ""},
-  };
-  std::vector<std::string> lines = {set_key(kKeyA)};
-  for (const auto& c : cases) lines.push_back(fetch(c.uri));
-  auto answers = bridge_session(home_.path(), lines);
-  ASSERT_EQ(answers.size(), lines.size());
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const auto& got = answers[i + 1];
-    if (cases[i].error.empty()) {
-      EXPECT_EQ(got["status"], 200);
-    } else {
-      EXPECT_EQ(got["status"], 500);
-      EXPECT_EQ(unbase64(got["body_base64"]), cases[i].error);
-    }
-  }
-}
-
-// The encryption command neither reads the host's own files or special files, nor writes over
-// the wallet: its output never lands in the data folder or the key folder, by any path.
-TEST_F(AudioBridge, EncryptionKeepsOffTheWalletsFiles) {
-  ASSERT_EQ(bridge_session(home_.path(),
-                           {R"({"cmd":"create_wallet","args":{"mnemonic":"m","password":"p"}})"})
-                .size(),
-            1u);
-  const fs::path vault = home_.data_dir() / "wallet.json";
-  const fs::path master = home_.path() / ".local/share/talvex-protect/master.key";
-  const std::string vault_before = read_text(vault);
-  const std::string master_before = read_text(master);
-  const fs::path song = music() / "song.mp3";
-  write_text(song, fake_mp3(4000, 23));
-  fs::create_symlink(home_.data_dir(), music() / "data-link");
-  ASSERT_EQ(::mkfifo((music() / "pipe.mp3").c_str(), 0600), 0);
-  const std::string refused = "Refusing to write the audio output into the wallet's own folder: ";
-  const struct {
-    const char* name;
-    fs::path in, out;
-    std::string error;
-  } cases[] = {
-      {"over the vault", song, vault, refused + vault.string()},
-      {"over the master key", song, master, refused + master.string()},
-      {"over the history", song, home_.data_dir() / "cache.db",
-       refused + (home_.data_dir() / "cache.db").string()},
-      {"into the data folder", song, home_.data_dir() / "new.tvx",
-       refused + (home_.data_dir() / "new.tvx").string()},
-      {"through a linked folder", song, music() / "data-link" / "wallet.json",
-       refused + (music() / "data-link" / "wallet.json").string()},
-      {"through ..", song, music() / ".." / ".talvex" / "wallet.json",
-       refused + (music() / ".." / ".talvex" / "wallet.json").string()},
-      {"from the vault", vault, music() / "v.tvx", "No such file or directory (os error 2)"},
-      {"from a pipe", music() / "pipe.mp3", music() / "p.tvx",
-       "not a regular file (a device, pipe or socket)"},
-      {"from /dev/zero", "/dev/zero", music() / "z.tvx",
-       "not a regular file (a device, pipe or socket)"},
-  };
-  std::vector<std::string> lines = {set_key(kKeyA)};
-  for (const auto& c : cases) lines.push_back(encrypt(c.in, c.out));
-  auto answers = bridge_session(home_.path(), lines);
-  ASSERT_EQ(answers.size(), lines.size());
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    EXPECT_EQ(answers[i + 1]["err"], cases[i].error) << answers[i + 1].dump();
-  }
-  EXPECT_EQ(read_text(vault), vault_before);
-  EXPECT_EQ(read_text(master), master_before);
-  for (const char* made : {"v.tvx", "p.tvx", "z.tvx"}) EXPECT_FALSE(fs::exists(music() / made));
-  EXPECT_EQ(bridge_session(home_.path(), {R"({"cmd":"unlock_wallet","args":{"password":"p"}})"})
-                .at(0)["ok"],
-            "m");
-}
-
 }  // namespace
 }  // namespace talvex::audio

@@ -16,14 +16,15 @@ Result<std::string> encrypt_audio(wallet::ActiveWalletState& state, const std::s
 
   // The wallet's own files are never the output, whatever path leads there: a container
   // written over the vault or the protection key would lose the wallet for good.
-  const std::filesystem::path output = path_from_utf8(output_path);
+  const std::filesystem::path output = platform::path_from_utf8(output_path);
   if (platform::is_in_secret_folder(output)) {
     return err("Refusing to write the audio output into the wallet's own folder: " + output_path);
   }
 
   // Read with room around it, so the container is sealed in the same buffer.
   platform::UserFile input =
-      platform::read_user_file(path_from_utf8(input_path), kMaxAudioFileSize, kNonceLen, kTagLen);
+      platform::read_user_file(platform::path_from_utf8(input_path), kMaxAudioFileSize, kNonceLen,
+                               kTagLen);
   if (!input.ok) return err(input.error);
 
   AudioKey key = derive_audio_key(state.key->view());

@@ -8,17 +8,14 @@
 #include <string_view>
 
 #include "common/scheme.h"
+#include "platform/os.h"
 
 namespace talvex::audio {
 
 // How the path component maps to a file: POSIX paths keep their leading "/"; Windows paths
 // arrive as "/E:/..." and lose the "/" before the drive letter. See docs/DESIGN.md.
-enum class PathStyle { kPosix, kWindows };
-#ifdef _WIN32
-inline constexpr PathStyle kNativePathStyle = PathStyle::kWindows;
-#else
-inline constexpr PathStyle kNativePathStyle = PathStyle::kPosix;
-#endif
+using platform::kNativePathStyle;
+using platform::PathStyle;
 
 // The largest file the host reads for the player or for encryption: 512 MiB holds hours of
 // any ordinary audio format, and each request holds the whole file in memory (the page's copy
@@ -33,9 +30,6 @@ inline constexpr std::size_t kAudioWorkers = 2;
 // The file path a talvex-audio URI names: its path component ("/" when it has none) with
 // every well-formed percent escape decoded as a byte; authority, query and fragment ignored.
 std::string file_path_from_uri(std::string_view uri, PathStyle style = kNativePathStyle);
-
-// A UTF-8 text as a filesystem path on every platform.
-std::filesystem::path path_from_utf8(std::string_view text);
 
 // Whether bytes start the way an audio file does (MP3 or AAC frames, possibly behind an ID3 tag
 // or zero padding; Ogg, FLAC, WAV, AIFF, MP4/M4A, WebM/Matroska, CAF, AMR, AU). Empty counts:
