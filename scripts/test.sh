@@ -4,6 +4,7 @@
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+. "$root/scripts/lib/env.sh"
 
 "$root/scripts/setup.sh" || { echo "setup failed" >&2; exit 1; }
 
