@@ -31,7 +31,9 @@ class UpdaterChannel {
   UpdaterChannel(update::Settings settings, Hooks hooks);
 
   // Takes the request when it names one of:
-  //   updater_check                 -> null, or {"id", "version", "currentVersion", "date", "body"}
+  //   updater_check                 -> null, or {"id", "version", "currentVersion", "date", "body",
+  //                                    "installable"} ("installable": false when the program
+  //                                    cannot replace itself, see Updater::can_install)
   //   updater_download_and_install  {"id"} -> null once installed; events while downloading
   //   process_restart               -> ends the process and starts the program again
   //   process_exit                  {"code"?} -> ends the process

@@ -2,6 +2,7 @@
 import { ArrowRight, CircleCheck, CircleX, CloudDownload, Sparkles } from 'lucide-react';
 import { APP_VERSION } from '../config';
 import { useT } from '../shell/store';
+import { foundButNotInstallable } from './client';
 import { checkForUpdates, closeUpdateWindow, installUpdate, openUpdateWindow } from './hooks';
 import { useUpdateState } from './state';
 
@@ -17,6 +18,8 @@ export function UpdateWindow() {
   if (!windowOpen) return null;
   const available = info?.updateAvailable === true;
   const target = info?.latestVersion ?? APP_VERSION;
+  // Read at each render: the check sets the found update before the info that re-renders.
+  const toDownloadPage = available && foundButNotInstallable();
 
   return (
     <div className="modal-overlay" id="update-window">
@@ -60,6 +63,15 @@ export function UpdateWindow() {
           </span>
         </div>
 
+        {toDownloadPage && (
+          <div id="update-elsewhere" style={{ marginTop: 12, fontSize: 12, color: 'var(--text-secondary)' }}>
+            {t(
+              '此处的程序无法自行更新：请从下载页获取新版本并安装',
+              'This copy cannot update itself here: get the new release from the download page and install it',
+            )}
+          </div>
+        )}
+
         <div style={{ marginTop: 18, fontSize: 13, fontWeight: 700 }}>
           {t('版本更新亮点与安全补丁 (Release Notes):', 'Release Notes & Security Fixes:')}
         </div>
@@ -100,7 +112,11 @@ export function UpdateWindow() {
           {available ? (
             <button id="update-install" className="btn-primary" style={{ flex: 2 }} disabled={installing} onClick={() => void installUpdate()}>
               <CloudDownload size={16} />
-              {installing ? t('正在调度更新...', 'Updating...') : t('立即一键升级', 'Install Update')}
+              {installing
+                ? t('正在调度更新...', 'Updating...')
+                : toDownloadPage
+                  ? t('打开下载页', 'Open Download Page')
+                  : t('立即一键升级', 'Install Update')}
             </button>
           ) : (
             <button id="update-ok" className="btn-primary" style={{ flex: 2 }} onClick={closeUpdateWindow}>

@@ -1,7 +1,7 @@
 // The update actions that the shell, the header, the settings tab and the update window start.
 import { APP_VERSION } from '../config';
 import { post } from '../shell/store';
-import { updateCheck, updateInstall } from './client';
+import { foundButNotInstallable, updateCheck, updateInstall } from './client';
 import { getUpdateState, setUpdateState } from './state';
 
 /** Started once when the page starts: stores the info, posts nothing, opens nothing. */
@@ -42,8 +42,12 @@ function openInBrowser(url: string): void {
 
 /** The update window's install button. */
 export async function installUpdate(): Promise<void> {
-  setUpdateState({ installing: true, progress: 1 });
-  post('info', '正在从安全节点拉取并校验签名安装包...', 'Fetching and verifying the signed update package...');
+  // A found release that this program cannot put in place is not fetched at all, so nothing
+  // says so: the download page opens at once.
+  if (!foundButNotInstallable()) {
+    setUpdateState({ installing: true, progress: 1 });
+    post('info', '正在从安全节点拉取并校验签名安装包...', 'Fetching and verifying the signed update package...');
+  }
   let way: 'native' | 'browser';
   try {
     way = await updateInstall((progress) => setUpdateState({ progress }));
