@@ -8,14 +8,16 @@
 #
 # Each artifact gets FILE.minisig beside it, signed prehashed (minisign's default; --legacy
 # signs the whole file instead, for old verifiers) with the trusted comment
-# "version:<v> timestamp:<unix> file:<name>". The host refuses an artifact whose signed
-# version differs from the manifest's, so a signature cannot be reused for another release.
+# "version:<v> platform:<platform> timestamp:<unix> file:<name>". The host refuses an artifact
+# whose signed version differs from the manifest's, or whose platform is not its own, so a
+# signature can be reused neither for another release nor for another platform's file.
+# scripts/release.sh builds a whole release and calls this script.
 # The manifest is written to <out>/download/desktop/latest.json and
 # <out>/api/desktop/latest.json, the paths of the two feed endpoints. With --pubkey each
 # signature is checked with minisign -V before the manifest is written.
 set -euo pipefail
 
-usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 version="" key="" out="" notes="" notes_file="" pub_date="" pubkey="" legacy=0
 platforms=() files=() urls=()
