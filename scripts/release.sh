@@ -57,7 +57,9 @@ mkdir -p "$build" "$artifacts"
 ## Linux: the program and the Debian package, from one build.
 profile_file="$build/profile-$plain_version.json"
 jq --arg v "$plain_version" --arg k "$(base64 -w0 "$pubkey")" \
-  '.app.version = $v | .update.pubkey = $k' "$root/config/$profile.json" >"$profile_file"
+  '.app.version = $v | .update.pubkey = $k' "$root/config/$profile.json" >"$profile_file.new"
+# An unchanged profile keeps its time stamp, so a second run does not rebuild the UI.
+if cmp -s "$profile_file.new" "$profile_file"; then rm "$profile_file.new"; else mv "$profile_file.new" "$profile_file"; fi
 pub_date=""
 for ((i = 0; i < ${#sign_args[@]}; i += 2)); do
   [[ "${sign_args[i]}" == --pub-date ]] && pub_date="${sign_args[i+1]}"

@@ -9,14 +9,14 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { By, launch, until } from '../e2e/lib/app.js';
 import { browserRecorder, downloadPageWay, updateFeed } from '../e2e/lib/update.js';
 
 const PACKAGE = 'talvex-wallet';
 const ID = 'com.talvex.treasury-terminal';
 const PROGRAM = '/usr/bin/talvex-desktop-wallet';
-const release = process.env.TALVEX_RELEASE;
+const release = process.env.TALVEX_RELEASE ? resolve(process.env.TALVEX_RELEASE) : '';
 const debs = release ? readdirSync(join(release, 'artifacts')).filter((f) => f.endsWith('.deb')) : [];
 const deb = debs.length === 1 ? join(release, 'artifacts', debs[0]) : null;
 const version = release ? JSON.parse(readFileSync(join(release, 'api/desktop/latest.json'), 'utf8')).version : '';
