@@ -1,6 +1,7 @@
 // The audio command and the talvex-audio handler as the page reaches them, through the
 // bridge driver with real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "audio/container.h"
+#include "audio/scheme.h"
 #include "crypto/crypto.h"
 #include "testing/bridge_client.h"
 #include "testing/temp_home.h"
@@ -27,6 +29,8 @@ const std::string kKeyB = "0x" + std::string(64, 'b');
 const std::string kDecrypted = "\xF0\x9F\x94\x92 Decrypted DRM audio successfully in memory";
 const std::string kRaw =
     "\xF0\x9F\x94\x93 File is not encrypted or decryption failed, serving raw bytes";
+const std::string kNotAudio = "Not an audio file, or protected under another key";
+const std::string kNotFound = "Encrypted audio file not found";
 
 std::string set_key(const std::string& key) {
   return ordered_json{{"cmd", "set_active_key"}, {"args", {{"key", key}}}}.dump();
@@ -222,7 +226,6 @@ TEST_F(AudioBridge, SchemeAnswers) {
                 .size(),
             4u);
   const std::string a_raw = read_text(music() / "a.tvx");
-  const std::string b_raw = read_text(music() / "b.tvx");
   ASSERT_EQ(a_raw.size(), song.size() + 28);
   const std::string base = uri_for(music());
 
@@ -237,7 +240,7 @@ TEST_F(AudioBridge, SchemeAnswers) {
       {"plain mp3 served raw", base + "/plain.mp3", 200, mp3, &kRaw},
       {"container under the active key", base + "/a.tvx", 200, song, &kDecrypted},
       {"legacy container under the active key", base + "/legacy.tvx", 200, song, &kDecrypted},
-      {"container under another key", base + "/b.tvx", 200, b_raw, &kRaw},
+      {"container under another key", base + "/b.tvx", 500, kNotAudio, nullptr},
       {"query and fragment ignored", base + "/a.tvx?t=30&x=%20#frag", 200, song, &kDecrypted},
       {"escaped space", base + "/my%20song.mp3", 200, song, &kRaw},
       {"escaped Chinese name", base + "/%E6%88%91%E7%9A%84%E6%AD%8C.mp3", 200, song, &kRaw},
@@ -250,9 +253,8 @@ TEST_F(AudioBridge, SchemeAnswers) {
       {"folder", base + "/folder.tvx", 500, "Is a directory (os error 21)", nullptr},
   };
   const std::vector<Case> no_key = {
-      {"no key: container served raw", base + "/a.tvx", 200, a_raw, &kRaw},
-      {"no key: legacy served raw", base + "/legacy.tvx", 200, read_text(music() / "legacy.tvx"),
-       &kRaw},
+      {"no key: container refused", base + "/a.tvx", 500, kNotAudio, nullptr},
+      {"no key: legacy container refused", base + "/legacy.tvx", 500, kNotAudio, nullptr},
   };
 
   auto run = [&](const std::vector<Case>& cases, std::vector<std::string> lines) {
@@ -288,6 +290,155 @@ TEST_F(AudioBridge, SchemeAnswers) {
     SCOPED_TRACE("no key set");
     run(no_key, {});
   }
+}
+
+TEST(AudioSniffing, OnlyAudioLooksLikeAudio) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool audio;
+  } cases[] = {
+      {"empty", "", true},
+      {"ID3 tag", "ID3\x04\x00rest", true},
+      {"MPEG frame", "\xFF\xFB\x90\x64\x00", true},
+      {"ADTS frame", "\xFF\xF1\x50\x80", true},
+      {"frame behind zero padding", std::string(100, '\0') + "\xFF\xFB\x90", true},
+      {"Ogg", "OggS\x00\x02", true},
+      {"FLAC", "fLaC\x00\x00\x00\x22", true},
+      {"WAV", "RIFF\x24\x00\x00\x00WAVEfmt "s, true},
+      {"AIFF", "FORM\x00\x00\x00\x00" "AIFF"s, true},
+      {"M4A", std::string("\x00\x00\x00\x20", 4) + "ftypM4A ", true},
+      {"WebM", "\x1A\x45\xDF\xA3\x9F", true},
+      {"text", "root:x:0:0:root:/root:/bin/bash\n", false},
+      {"JSON vault record", R"({"ciphertext":"ab","nonce":"cd","salt":"ef"})", false},
+      {"RIFF that is no WAVE", "RIFF\x24\x00\x00\x00AVI LIST"s, false},
+      {"0xFF without a sync", "\xFF\x00\xFF\x10", false},
+      {"sync after other bytes", "abc\xFF\xFB\x90", false},
+      {"zero padding past 4 KiB", std::string(5000, '\0') + "\xFF\xFB", false},
+      {"a lone 0xFF", "\xFF", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(looks_like_audio(c.bytes), c.audio) << c.name;
+}
+
+// What a script in the page could ask for: the host's own files by any path, the user's other
+// files, special files that never end or never open, and files too large to hold.
+TEST_F(AudioBridge, TheSchemeServesNothingButAudio) {
+  ASSERT_EQ(bridge_session(home_.path(),
+                           {R"({"cmd":"create_wallet","args":{"mnemonic":"m","password":"p"}})"})
+                .size(),
+            1u);
+  const fs::path vault = home_.data_dir() / "wallet.json";
+  const fs::path master = home_.path() / ".local/share/talvex-protect/master.key";
+  ASSERT_TRUE(fs::exists(vault) && fs::exists(master));
+  fs::create_symlink(vault, music() / "vault-link.mp3");
+  fs::create_symlink(home_.data_dir(), music() / "data-link");
+  fs::create_hard_link(vault, music() / "vault-hard.mp3");
+  fs::create_hard_link(master, music() / "key-hard.mp3");
+  write_text(music() / "notes.txt", "a private note\n");
+  write_text(music() / "song.mp3", fake_mp3(3000, 19));
+  ASSERT_EQ(::mkfifo((music() / "pipe.mp3").c_str(), 0600), 0);
+  fs::create_directories(music() / "big");
+  write_text(music() / "big" / "huge.mp3", "");
+  fs::resize_file(music() / "big" / "huge.mp3", kMaxAudioFileSize + 1);  // sparse: no disk used
+  // A container of a text, under the active key.
+  ASSERT_EQ(bridge_session(home_.path(),
+                           {set_key(kKeyA), encrypt(music() / "notes.txt", music() / "notes.tvx")})
+                .back()["ok"],
+            "Audio encrypted successfully");
+
+  const std::string base = uri_for(music());
+  const std::string dot_dot = uri_for(music() / ".." / ".talvex" / "wallet.json");
+  const struct {
+    const char* name;
+    std::string uri;
+    std::string error;  // "" when served
+  } cases[] = {
+      {"the vault", uri_for(vault), kNotFound},
+      {"the master key", uri_for(master), kNotFound},
+      {"the history", uri_for(home_.data_dir() / "cache.db"), kNotFound},
+      {"the vault through ..", dot_dot, kNotFound},
+      {"the vault through a symlink", base + "/vault-link.mp3", kNotFound},
+      {"the vault through a linked folder", base + "/data-link/wallet.json", kNotFound},
+      {"the vault through a hard link", base + "/vault-hard.mp3", kNotFound},
+      {"the master key through a hard link", base + "/key-hard.mp3", kNotFound},
+      {"a text", base + "/notes.txt", kNotAudio},
+      {"/etc/passwd", "talvex-audio://localhost/etc/passwd", kNotAudio},
+      {"a container of a text", base + "/notes.tvx", kNotAudio},
+      {"a pipe without a writer", base + "/pipe.mp3", "not a regular file (a device, pipe or socket)"},
+      {"/dev/zero", "talvex-audio://localhost/dev/zero", "not a regular file (a device, pipe or socket)"},
+      {"over the size cap", base + "/big/huge.mp3",
+       "file too large: " + std::to_string(kMaxAudioFileSize + 1) + " bytes, the limit is " +
+           std::to_string(kMaxAudioFileSize)},
+      {"still serving audio", base + "/song.mp3", ""},
+  };
+  std::vector<std::string> lines = {set_key(kKeyA)};
+  for (const auto& c : cases) lines.push_back(fetch(c.uri));
+  auto answers = bridge_session(home_.path(), lines);
+  ASSERT_EQ(answers.size(), lines.size());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const auto& got = answers[i + 1];
+    if (cases[i].error.empty()) {
+      EXPECT_EQ(got["status"], 200);
+    } else {
+      EXPECT_EQ(got["status"], 500);
+      EXPECT_EQ(unbase64(got["body_base64"]), cases[i].error);
+    }
+  }
+}
+
+// The encryption command neither reads the host's own files or special files, nor writes over
+// the wallet: its output never lands in the data folder or the key folder, by any path.
+TEST_F(AudioBridge, EncryptionKeepsOffTheWalletsFiles) {
+  ASSERT_EQ(bridge_session(home_.path(),
+                           {R"({"cmd":"create_wallet","args":{"mnemonic":"m","password":"p"}})"})
+                .size(),
+            1u);
+  const fs::path vault = home_.data_dir() / "wallet.json";
+  const fs::path master = home_.path() / ".local/share/talvex-protect/master.key";
+  const std::string vault_before = read_text(vault);
+  const std::string master_before = read_text(master);
+  const fs::path song = music() / "song.mp3";
+  write_text(song, fake_mp3(4000, 23));
+  fs::create_symlink(home_.data_dir(), music() / "data-link");
+  ASSERT_EQ(::mkfifo((music() / "pipe.mp3").c_str(), 0600), 0);
+  const std::string refused = "Refusing to write the audio output into the wallet's own folder: ";
+  const struct {
+    const char* name;
+    fs::path in, out;
+    std::string error;
+  } cases[] = {
+      {"over the vault", song, vault, refused + vault.string()},
+      {"over the master key", song, master, refused + master.string()},
+      {"over the history", song, home_.data_dir() / "cache.db",
+       refused + (home_.data_dir() / "cache.db").string()},
+      {"into the data folder", song, home_.data_dir() / "new.tvx",
+       refused + (home_.data_dir() / "new.tvx").string()},
+      {"through a linked folder", song, music() / "data-link" / "wallet.json",
+       refused + (music() / "data-link" / "wallet.json").string()},
+      {"through ..", song, music() / ".." / ".talvex" / "wallet.json",
+       refused + (music() / ".." / ".talvex" / "wallet.json").string()},
+      {"from the vault", vault, music() / "v.tvx", "No such file or directory (os error 2)"},
+      {"from a pipe", music() / "pipe.mp3", music() / "p.tvx",
+       "not a regular file (a device, pipe or socket)"},
+      {"from /dev/zero", "/dev/zero", music() / "z.tvx",
+       "not a regular file (a device, pipe or socket)"},
+  };
+  std::vector<std::string> lines = {set_key(kKeyA)};
+  for (const auto& c : cases) lines.push_back(encrypt(c.in, c.out));
+  auto answers = bridge_session(home_.path(), lines);
+  ASSERT_EQ(answers.size(), lines.size());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(answers[i + 1]["err"], cases[i].error) << answers[i + 1].dump();
+  }
+  EXPECT_EQ(read_text(vault), vault_before);
+  EXPECT_EQ(read_text(master), master_before);
+  for (const char* made : {"v.tvx", "p.tvx", "z.tvx"}) EXPECT_FALSE(fs::exists(music() / made));
+  EXPECT_EQ(bridge_session(home_.path(), {R"({"cmd":"unlock_wallet","args":{"password":"p"}})"})
+                .at(0)["ok"],
+            "m");
 }
 
 }  // namespace
