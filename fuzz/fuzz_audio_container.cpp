@@ -1,9 +1,13 @@
 // Arbitrary bytes as a protected audio file: opening never crashes, never opens what a
 // different key sealed, and whatever it opens has the length one of the layouts implies.
-// The first byte picks what the rest is used as, so sealed inputs reach the success path.
+// Opening in place agrees with opening into a new buffer and leaves the bytes exactly as they
+// were when it fails (the scheme then judges them as a plain file); the audio sniffing reads any
+// bytes safely; sealing in place makes a container of the same size as sealing into a new
+// buffer. The first byte picks what the rest is used as, so sealed inputs reach the success path.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "audio/container.h"
@@ -25,9 +29,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plain->size() + kTagLen != rest.size()) {
       std::abort();
     }
+    const std::string before(reinterpret_cast<const char*>(rest.data()), rest.size());
+    std::string bytes = before;
+    const bool opened = open_container_in_place(key, bytes);
+    if (opened != plain.has_value() || (opened ? bytes != *plain : bytes != before)) {
+      std::abort();
+    }
+    // The scheme then sniffs whatever it holds, opened or not.
+    volatile bool audio = looks_like_audio(bytes);
+    (void)audio;
   } else if (mode % 3 == 1) {
-    // The bytes as a plain file: sealed, optionally damaged at one spot, then opened.
-    auto sealed = seal_container(key, rest);
+    // The bytes as a plain file: sealed (in a new buffer, or in place when bit 6 is set),
+    // optionally damaged at one spot, then opened.
+    const std::string plain(reinterpret_cast<const char*>(rest.data()), rest.size());
+    std::optional<std::string> sealed;
+    if ((mode & 0x40) != 0) {
+      std::string buffer = std::string(kNonceLen, '\0') + plain + std::string(kTagLen, '\0');
+      if (!seal_container_in_place(key, buffer) ||
+          buffer.size() != plain.size() + kContainerOverhead) {
+        std::abort();
+      }
+      sealed = std::move(buffer);
+    } else {
+      sealed = seal_container(key, rest);
+    }
     if (!sealed) std::abort();
     if (open_container(other, byte_span(*sealed))) std::abort();
     const bool damage = (mode & 0x80) != 0 && !sealed->empty();

@@ -27,13 +27,12 @@ sanitized() {
     -DTALVEX_SANITIZE="$kind" >/dev/null || return 1
   cmake --build "$dir" -j2 --target "$@" || return 1
 }
+# Every host test labelled "asan" (all of them unless tests/CMakeLists.txt says why not).
 asan() {
-  sanitized address,undefined "$root/build-asan" history_test bridge_test platform_test \
-    vault_format_test vault_test audio_container_test audio_bridge_test update_test \
-    talvex-bridge update_restart_probe || return 1
+  sanitized address,undefined "$root/build-asan" talvex_tests || return 1
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir "$root/build-asan" -j2 --output-on-failure --timeout 600 \
-    -E '_NOT_BUILT'
+    ctest --test-dir "$root/build-asan" -j2 --output-on-failure --timeout 600 -L asan \
+    --no-tests=error
 }
 tsan() {
   sanitized thread "$root/build-tsan" audio_concurrency_test talvex-bridge || return 1
@@ -41,6 +40,8 @@ tsan() {
 }
 run_part "host tests (address, undefined)" asan
 run_part "audio handler (thread)" tsan
+# A short pass of every fuzz target from its seeds (scripts/fuzz.sh; long runs use --time/--runs).
+run_part "fuzz (short)" "$root/scripts/fuzz.sh" --time 20
 
 # Each of these starts the demo network it needs and stops it again.
 run_part "demo network" "$root/devnet/test"

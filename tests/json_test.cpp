@@ -59,5 +59,16 @@ TEST(StrictJson, ErrorsCarryPositionAndReasonButNotTheText) {
   }
 }
 
+TEST(StrictJson, NothingIsReadPastANulByte) {
+  using namespace std::string_literals;
+  // The underlying parser stops at a NUL as if the text ended there.
+  for (const std::string& text : {"{\"cmd\":\"x\"}\0{\"cmd\":\"y\"}"s, "2\0 trailing"s, "\0"s}) {
+    SCOPED_TRACE(text.size());
+    auto r = parse(text);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("NUL byte"), std::string::npos) << r.error();
+  }
+}
+
 }  // namespace
 }  // namespace talvex::json

@@ -133,6 +133,12 @@ class Builder final : public nlohmann::json_sax<Value> {
 }  // namespace
 
 Result<Document> parse(std::string_view text, OnDuplicate on_duplicate, std::size_t max_depth) {
+  // The parser takes a NUL byte for the end of the input and would ignore whatever follows it
+  // ("{...}\0anything" read as "{...}"). JSON has no raw NUL anywhere (in a string it must be
+  // escaped), so a text with one is refused outright.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return err("parse error at byte " + std::to_string(nul + 1) + ": a NUL byte is not JSON");
+  }
   Builder builder(on_duplicate, max_depth);
   const bool ok = Value::sax_parse(text.begin(), text.end(), &builder,
                                    nlohmann::detail::input_format_t::json, /*strict=*/true);

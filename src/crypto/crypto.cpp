@@ -102,72 +102,105 @@ bool aes256gcm_seal_into(std::span<const std::uint8_t> key32, std::span<const st
                              out.data() + plaintext.size()) == 1;
 }
 
-bool aes256gcm_open_into(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
-                         std::span<const std::uint8_t> sealed, std::span<std::uint8_t> out) {
-  if (key32.size() != 32 || nonce.empty() || sealed.size() < kGcmTagLen ||
-      out.size() != sealed.size() - kGcmTagLen) {
-    return false;
-  }
+namespace {
+
+enum class Opened { kYes, kTagRefused, kFailed, kUntouched };
+
+// Decrypts ciphertext||tag and checks the tag. The plaintext goes to `out` (which may be the
+// ciphertext itself), or, without `out`, through a small scratch buffer and is dropped.
+// kTagRefused: every byte was decrypted and the tag did not hold; kFailed: the cipher stopped
+// part-way; kUntouched: refused before any byte was written.
+Opened gcm_open(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
+                std::span<const std::uint8_t> sealed, std::uint8_t* out) {
+  if (key32.size() != 32 || nonce.empty() || sealed.size() < kGcmTagLen) return Opened::kUntouched;
   const std::size_t ct_len = sealed.size() - kGcmTagLen;
   std::uint8_t tag[kGcmTagLen];
   std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ct_len), sealed.end(), tag);
   CtxPtr ctx(EVP_CIPHER_CTX_new());
+  if (!ctx || !gcm_init(ctx.get(), false, key32, nonce)) return Opened::kUntouched;
+  constexpr std::size_t kScratch = 1u << 16;
+  std::unique_ptr<std::uint8_t[]> scratch(out == nullptr ? new std::uint8_t[kScratch] : nullptr);
+  bool ok = true;
+  for (std::size_t off = 0; ok && off < ct_len;) {
+    const std::size_t n = std::min(out == nullptr ? kScratch : kChunk, ct_len - off);
+    ok = gcm_update(ctx.get(), false, sealed.data() + off, out == nullptr ? scratch.get() : out + off,
+                    n);
+    off += n;
+  }
+  if (scratch) wipe(scratch.get(), kScratch);
+  if (!ok) return Opened::kFailed;
+  std::uint8_t last[kGcmTagLen];  // GCM's final step writes nothing; room for it all the same
   int fin = 0;
-  const bool ok = ctx && gcm_init(ctx.get(), false, key32, nonce) &&
-                  gcm_update(ctx.get(), false, sealed.data(), out.data(), ct_len) &&
-                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) == 1 &&
-                  EVP_DecryptFinal_ex(ctx.get(), out.data() + ct_len, &fin) == 1;
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) != 1) {
+    return Opened::kFailed;
+  }
+  return EVP_DecryptFinal_ex(ctx.get(), last, &fin) == 1 ? Opened::kYes : Opened::kTagRefused;
+}
+
+}  // namespace
+
+bool aes256gcm_open_into(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
+                         std::span<const std::uint8_t> sealed, std::span<std::uint8_t> out) {
+  if (sealed.size() < kGcmTagLen || out.size() != sealed.size() - kGcmTagLen) return false;
+  const bool ok = gcm_open(key32, nonce, sealed, out.data()) == Opened::kYes;
   if (!ok) wipe(out.data(), out.size());
   return ok;
 }
 
 bool aes256gcm_open_in_place(std::span<const std::uint8_t> key32,
                              std::span<const std::uint8_t> nonce, std::span<std::uint8_t> sealed) {
-  if (key32.size() != 32 || nonce.empty() || sealed.size() < kGcmTagLen) return false;
+  const Opened opened = gcm_open(key32, nonce, sealed, sealed.data());
+  if (opened == Opened::kYes) return true;
+  if (opened == Opened::kUntouched) return false;
   const std::size_t ct_len = sealed.size() - kGcmTagLen;
-  std::uint8_t tag[kGcmTagLen];
-  std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ct_len), sealed.end(), tag);
-  CtxPtr ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || !gcm_init(ctx.get(), false, key32, nonce)) return false;
-  std::uint8_t last[kGcmTagLen];  // GCM's final step writes nothing; room for it all the same
-  int fin = 0;
-  const bool applied = gcm_update(ctx.get(), false, sealed.data(), sealed.data(), ct_len);
-  if (applied && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) == 1 &&
-      EVP_DecryptFinal_ex(ctx.get(), last, &fin) == 1) {
-    return true;
-  }
-  if (applied) {
-    // The key stream is its own inverse: applying it again gives back the ciphertext.
-    CtxPtr again(EVP_CIPHER_CTX_new());
-    if (!again || !gcm_init(again.get(), true, key32, nonce) ||
-        !gcm_update(again.get(), true, sealed.data(), sealed.data(), ct_len)) {
-      wipe(sealed.data(), ct_len);  // never leave unverified plaintext behind
-    }
+  // The key stream is its own inverse: applying it again gives back the ciphertext.
+  CtxPtr again(EVP_CIPHER_CTX_new());
+  if (opened != Opened::kTagRefused || !again || !gcm_init(again.get(), true, key32, nonce) ||
+      !gcm_update(again.get(), true, sealed.data(), sealed.data(), ct_len)) {
+    wipe(sealed.data(), ct_len);  // never leave unverified plaintext behind
   }
   return false;
 }
 
 bool aes256gcm_verify(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
                       std::span<const std::uint8_t> sealed) {
-  if (key32.size() != 32 || nonce.empty() || sealed.size() < kGcmTagLen) return false;
-  const std::size_t ct_len = sealed.size() - kGcmTagLen;
-  std::uint8_t tag[kGcmTagLen];
-  std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ct_len), sealed.end(), tag);
-  CtxPtr ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || !gcm_init(ctx.get(), false, key32, nonce)) return false;
-  // The plaintext passes through a small scratch buffer and is dropped.
-  constexpr std::size_t kScratch = 1u << 16;
-  std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[kScratch]);
-  bool ok = true;
-  for (std::size_t off = 0; ok && off < ct_len; off += kScratch) {
-    ok = gcm_update(ctx.get(), false, sealed.data() + off, scratch.get(),
-                    std::min(kScratch, ct_len - off));
+  return gcm_open(key32, nonce, sealed, nullptr) == Opened::kYes;
+}
+
+namespace {
+struct PkeyFree {
+  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct MdCtxFree {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+}  // namespace
+
+bool ed25519_verify(std::span<const std::uint8_t, 32> key, std::span<const std::uint8_t, 64> sig,
+                    std::span<const std::uint8_t> msg) {
+  std::unique_ptr<EVP_PKEY, PkeyFree> pkey(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
+  if (!pkey) return false;
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
+    return false;
   }
-  int fin = 0;
-  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) == 1 &&
-       EVP_DecryptFinal_ex(ctx.get(), scratch.get(), &fin) == 1;
-  wipe(scratch.get(), kScratch);
-  return ok;
+  // A null pointer with length 0 is fine for OpenSSL; an empty span may carry one.
+  static const std::uint8_t kEmpty = 0;
+  const std::uint8_t* data = msg.empty() ? &kEmpty : msg.data();
+  return EVP_DigestVerify(ctx.get(), sig.data(), sig.size(), data, msg.size()) == 1;
+}
+
+std::optional<std::array<std::uint8_t, 64>> blake2b512(std::span<const std::uint8_t> data) {
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  std::array<std::uint8_t, 64> out{};
+  unsigned int len = 0;
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_blake2b512(), nullptr) != 1 ||
+      EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
+      EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1 || len != out.size()) {
+    return std::nullopt;
+  }
+  return out;
 }
 
 std::optional<Bytes> aes256gcm_seal(std::span<const std::uint8_t> key32,

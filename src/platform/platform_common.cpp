@@ -1,5 +1,6 @@
 #include <system_error>
 
+#include "platform/detail.h"
 #include "platform/platform.h"
 
 namespace talvex::platform {
@@ -52,5 +53,32 @@ bool is_in_secret_folder(const std::filesystem::path& path) {
   }
   return false;
 }
+
+namespace detail {
+
+bool any_secret_file(const std::function<bool(const std::filesystem::path&)>& same) {
+  std::error_code ec;
+  for (const auto& folder : secret_folders()) {
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (same(it->path())) return true;
+    }
+  }
+  return false;
+}
+
+UserFile refused(std::string text, bool missing) {
+  UserFile f;
+  f.missing = missing;
+  f.error = std::move(text);
+  return f;
+}
+
+UserFile too_large(std::uint64_t size, std::size_t max_size) {
+  return refused("file too large: " + std::to_string(size) + " bytes, the limit is " +
+                 std::to_string(max_size));
+}
+
+}  // namespace detail
 
 }  // namespace talvex::platform

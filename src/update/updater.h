@@ -113,7 +113,6 @@ class Updater {
   // the same arguments. Returns only on failure.
   Result<void> restart() const;
 
-  const Settings& settings() const { return settings_; }
 
  private:
   Result<std::filesystem::path> program() const;

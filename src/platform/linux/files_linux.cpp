@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/detail.h"
 #include "platform/platform.h"
 
 namespace talvex::platform {
@@ -33,59 +34,45 @@ bool is_secret(int fd, const struct stat& st) {
   const fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
   if (ec || is_in_secret_folder(real)) return true;  // unknown counts as secret
   if (st.st_nlink <= 1) return false;
-  for (const fs::path& folder : secret_folders()) {
-    for (auto it = fs::recursive_directory_iterator(folder, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      struct stat other {};
-      if (::lstat(it->path().c_str(), &other) == 0 && other.st_dev == st.st_dev &&
-          other.st_ino == st.st_ino) {
-        return true;
-      }
-    }
-  }
-  return false;
+  return detail::any_secret_file([&](const fs::path& p) {
+    struct stat other {};
+    return ::lstat(p.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+           other.st_ino == st.st_ino;
+  });
 }
 
-UserFile failed(std::string text, bool missing = false) {
-  UserFile f;
-  f.missing = missing;
-  f.error = std::move(text);
-  return f;
-}
+using detail::refused;
 
 }  // namespace
 
 UserFile read_user_file(const fs::path& path, std::size_t max_size, std::size_t front,
                         std::size_t back) {
-  if (path.native().find('\0') != std::string::npos) return failed(os_error_text(EINVAL));
+  if (path.native().find('\0') != std::string::npos) return refused(os_error_text(EINVAL));
   // Non-blocking, so a pipe without a writer opens at once; O_NOCTTY, so a terminal device
   // never becomes this process's terminal.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int e = errno;
-    return failed(os_error_text(e), e == ENOENT || e == ENOTDIR);
+    return refused(os_error_text(e), e == ENOENT || e == ENOTDIR);
   }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return failed(os_error_text(errno));
-  if (S_ISDIR(st.st_mode)) return failed(os_error_text(EISDIR));
-  if (!S_ISREG(st.st_mode)) return failed("not a regular file (a device, pipe or socket)");
-  if (is_secret(fd, st)) return failed(os_error_text(ENOENT), true);
+  if (::fstat(fd, &st) != 0) return refused(os_error_text(errno));
+  if (S_ISDIR(st.st_mode)) return refused(os_error_text(EISDIR));
+  if (!S_ISREG(st.st_mode)) return refused("not a regular file (a device, pipe or socket)");
+  if (is_secret(fd, st)) return refused(os_error_text(ENOENT), true);
   const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size > max_size) {
-    return failed("file too large: " + std::to_string(size) + " bytes, the limit is " +
-                  std::to_string(max_size));
-  }
+  if (size > max_size) return detail::too_large(size, max_size);
   UserFile f;
   f.bytes.assign(front + size + back, '\0');
   std::size_t got = 0;
   while (got < size) {
     const ssize_t n = ::read(fd, f.bytes.data() + front + got, size - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failed(os_error_text(errno));
+    if (n < 0) return refused(os_error_text(errno));
     if (n == 0) break;  // shrank while read: the bytes that are there
     got += static_cast<std::size_t>(n);
   }

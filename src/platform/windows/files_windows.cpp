@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/detail.h"
 #include "platform/platform.h"
 
 namespace talvex::platform {
@@ -65,38 +66,25 @@ bool is_secret(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info) {
   const auto real = final_path(h);
   if (!real || is_in_secret_folder(*real)) return true;  // unknown counts as secret
   if (info.nNumberOfLinks <= 1) return false;
-  std::error_code ec;
-  for (const fs::path& folder : secret_folders()) {
-    for (auto it = fs::recursive_directory_iterator(folder, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      Handle other;
-      other.h = ::CreateFileW(it->path().c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-      BY_HANDLE_FILE_INFORMATION o{};
-      if (other.h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(other.h, &o) &&
-          o.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
-          o.nFileIndexHigh == info.nFileIndexHigh && o.nFileIndexLow == info.nFileIndexLow) {
-        return true;
-      }
-    }
-  }
-  return false;
+  return detail::any_secret_file([&](const fs::path& p) {
+    Handle other;
+    other.h = ::CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION o{};
+    return other.h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(other.h, &o) &&
+           o.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+           o.nFileIndexHigh == info.nFileIndexHigh && o.nFileIndexLow == info.nFileIndexLow;
+  });
 }
 
-UserFile failed(std::string text, bool missing = false) {
-  UserFile f;
-  f.missing = missing;
-  f.error = std::move(text);
-  return f;
-}
+using detail::refused;
 
 }  // namespace
 
 UserFile read_user_file(const fs::path& path, std::size_t max_size, std::size_t front,
                         std::size_t back) {
   if (path.native().find(L'\0') != std::wstring::npos) {
-    return failed(os_error_text(ERROR_INVALID_NAME));
+    return refused(os_error_text(ERROR_INVALID_NAME));
   }
   Handle file;
   // Opened with the rights of a plain reader; a directory needs the backup flag to be opened
@@ -106,24 +94,21 @@ UserFile read_user_file(const fs::path& path, std::size_t max_size, std::size_t 
                          nullptr);
   if (file.h == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
-    return failed(os_error_text(static_cast<int>(e)),
+    return refused(os_error_text(static_cast<int>(e)),
                   e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND);
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.h, &info)) return failed(last_error());
+  if (!::GetFileInformationByHandle(file.h, &info)) return refused(last_error());
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return failed(os_error_text(ERROR_ACCESS_DENIED));
+    return refused(os_error_text(ERROR_ACCESS_DENIED));
   }
   if (::GetFileType(file.h) != FILE_TYPE_DISK) {
-    return failed("not a regular file (a device, pipe or socket)");
+    return refused("not a regular file (a device, pipe or socket)");
   }
-  if (is_secret(file.h, info)) return failed(os_error_text(ERROR_FILE_NOT_FOUND), true);
+  if (is_secret(file.h, info)) return refused(os_error_text(ERROR_FILE_NOT_FOUND), true);
   const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
                              info.nFileSizeLow;
-  if (size > max_size) {
-    return failed("file too large: " + std::to_string(size) + " bytes, the limit is " +
-                  std::to_string(max_size));
-  }
+  if (size > max_size) return detail::too_large(size, max_size);
   UserFile f;
   f.bytes.assign(front + size + back, '\0');
   std::uint64_t got = 0;
@@ -131,7 +116,7 @@ UserFile read_user_file(const fs::path& path, std::size_t max_size, std::size_t 
     const DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(size - got, 1u << 30));
     DWORD n = 0;
     if (!::ReadFile(file.h, f.bytes.data() + front + got, chunk, &n, nullptr)) {
-      return failed(last_error());
+      return refused(last_error());
     }
     if (n == 0) break;  // shrank while read: the bytes that are there
     got += n;
