@@ -8,8 +8,10 @@
 #
 # Each artifact gets FILE.minisig beside it, signed prehashed (minisign's default; --legacy
 # signs the whole file instead, for old verifiers) with the trusted comment
-# "version:<v> timestamp:<unix> file:<name>". The host refuses an artifact whose signed
-# version differs from the manifest's, so a signature cannot be reused for another release.
+# "version:<v> platform:<platform> timestamp:<unix> file:<name>". The host refuses an artifact
+# whose signed version differs from the manifest's, or whose platform is not its own, so a
+# signature can be reused neither for another release nor for another platform's file.
+# scripts/release.sh builds a whole release and calls this script.
 # The manifest is written to <out>/download/desktop/latest.json and
 # <out>/api/desktop/latest.json, the paths of the two feed endpoints. With --pubkey each
 # signature is checked with minisign -V before the manifest is written.
@@ -50,7 +52,8 @@ if [[ "${1:-}" == "authenticode" ]]; then
 fi
 # -----------------------------------------------------------------------------------------------
 
-usage() { sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+# The comment at the top of this file, up to the first line that is not a comment.
+usage() { awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0" >&2; exit 2; }
 
 version="" key="" out="" notes="" notes_file="" pub_date="" pubkey="" legacy=0
 ac_cert="" ac_key=""

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Sets up (scripts/setup.sh) and runs every test: host tests (ctest), the demo network check,
-# the end-to-end tests in the real window, and the Windows program under Wine. Exits non-zero
-# if any part fails.
+# Sets up (scripts/setup.sh) and runs every test: the scripts' own, host tests (ctest), the demo
+# network check, the UI's, a release with its Debian package installed and removed again, the
+# end-to-end tests in the real window, and the Windows program under Wine. Exits non-zero if any
+# part fails.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+. "$root/scripts/lib/env.sh"
 
 "$root/scripts/setup.sh" || { echo "setup failed" >&2; exit 1; }
 
@@ -16,6 +18,7 @@ run_part() {
   if ! "$@"; then failed+=("$name"); fi
 }
 
+run_part "scripts" node --test --test-reporter=spec "$root"/scripts/lib/*.test.js
 run_part "host tests" ctest --test-dir "$root/build" -j2 --output-on-failure --timeout 300
 # The host tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded
 # audio handler under ThreadSanitizer (host-only builds: the placeholder page is embedded).
@@ -45,31 +48,28 @@ run_part "fuzz (short)" "$root/scripts/fuzz.sh" --time 20
 run_part "demo network" "$root/devnet/test"
 run_part "ui" bash -c "cd '$root/ui' && npm test --silent"
 
-# The release the update test installs: the same program built as 1.5.0 with the test build's
-# feed key (the key pair lives in build/update-key/).
-next_release() {
-  local dir="$root/build-next"
-  mkdir -p "$dir"
-  node -e '
-    const fs = require("fs");
-    const [src, pub, out] = process.argv.slice(1);
-    const p = JSON.parse(fs.readFileSync(src, "utf8"));
-    p.app.version = "1.5.0";
-    p.update.pubkey = fs.readFileSync(pub).toString("base64");
-    fs.writeFileSync(out, JSON.stringify(p, null, 2));
-  ' "$root/config/devnet.json" "$root/build/update-key/minisign.pub" "$dir/profile-1.5.0.json" || return 1
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=OFF \
-    -DTALVEX_AUTOMATION=ON -DTALVEX_PROFILE_PATH="$dir/profile-1.5.0.json" >/dev/null || return 1
-  cmake --build "$dir" -j2 --target talvex-desktop-wallet
+# A release 1.5.0 of the devnet profile, signed with the test build's feed key (the key pair
+# lives in build/update-key/), as the release script makes one: the Debian package, the
+# program the updater installs, the Windows installer when TALVEX_WINDOWS_INSTALLER names one,
+# their signatures and the feed manifest. Its feed serves the artifacts from 127.0.0.1:18602.
+release_dir="$root/build-release/out"
+release() {
+  rm -rf "$release_dir"
+  "$root/scripts/release.sh" --version 1.5.0 --profile devnet --automation \
+    --key "$root/build/update-key/minisign.key" --pubkey "$root/build/update-key/minisign.pub" \
+    --base-url http://127.0.0.1:18602/artifacts --out "$release_dir" \
+    --windows-installer "${TALVEX_WINDOWS_INSTALLER:-}" --notes "Release built by scripts/test.sh"
 }
+run_part "release" release
+# The release's files, and its package installed on this machine, started and purged again.
+run_part "package" env TALVEX_RELEASE="$release_dir" node --test --test-reporter=spec "$root"/tests/package/*.test.mjs
 
 # The end-to-end tests share one demo network, started fresh here.
 e2e() {
-  next_release || return 1
   "$root/devnet/start" || return 1
   local rc=0
   (cd "$root/tests/e2e" && TALVEX_HOST_BIN="$root/build/talvex-desktop-wallet" \
-    TALVEX_NEXT_BIN="$root/build-next/talvex-desktop-wallet" npm test --silent) || rc=$?
+    TALVEX_RELEASE="$release_dir" npm test --silent) || rc=$?
   "$root/devnet/stop" || rc=1
   return $rc
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -369,6 +372,60 @@ TEST_F(Feed, DownloadAndInstallReplacesTheProgramOnlyWhenTheSignatureHolds) {
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(read_text(program_), read_text(root_ / "talvex-1.5.0"));
   EXPECT_EQ(fs::status(program_).permissions(), fs::perms::owner_all);
+}
+
+// A program that cannot replace itself still hears of the release (the page then offers the
+// download page), but nothing is downloaded and the program stays as it is.
+TEST_F(Feed, ProgramThatCannotReplaceItselfIsToldOfTheReleaseButDownloadsNothing) {
+  // Answers 0 when the updater, run as the current user, finds the release, says it cannot
+  // install it with `reason`, downloads nothing and leaves the program alone.
+  const auto refused = [this](const Settings& settings, const std::string& reason) {
+    const Updater updater(settings);
+    const auto check = updater.check();
+    if (!check.ok() || !check.value()) return 1;
+    if (check.value()->installable) return 2;
+    Recorded rec;
+    const auto r = updater.download_and_install(*check.value(), rec.listener());
+    if (r.ok() || r.error().find(reason) == std::string::npos) return 3;
+    if (!rec.events.empty()) return 4;
+    return read_text(settings.program_path) == "old program" ? 0 : 5;
+  };
+
+  Settings packaged = settings_;
+  packaged.system_package = true;
+  EXPECT_EQ(refused(packaged, "installed by the system's package manager"), 0);
+
+  // A folder this user may read but not write: a root-owned 0755 folder for another user
+  // (root itself may write anywhere), else a 0555 folder of our own.
+  const fs::path folder = fs::temp_directory_path() / ("talvex-ro-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  write_text(folder / "program", "old program");
+  Settings read_only = settings_;
+  read_only.program_path = folder / "program";
+  int status = -1;
+  if (::geteuid() == 0) {
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(read_only.program_path.c_str(), 0755);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(10);
+      ::_exit(refused(read_only, "Permission denied"));
+    }
+    ::waitpid(child, &status, 0);
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  } else {
+    ::chmod(folder.c_str(), 0555);
+    status = refused(read_only, "Permission denied");
+    ::chmod(folder.c_str(), 0755);
+  }
+  fs::remove_all(folder);
+  EXPECT_EQ(status, 0);
+
+  // The same updater where the folder is its own: it installs.
+  const auto check = Updater(settings_).check();
+  ASSERT_TRUE(check.ok() && check.value().has_value());
+  EXPECT_TRUE(check.value()->installable);
 }
 
 }  // namespace

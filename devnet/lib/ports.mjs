@@ -27,4 +27,12 @@ export const URLS = {
   claims: `http://${HOST}:${PORTS.claims}`,
 };
 
-if (import.meta.url === `file://${process.argv[1]}`) console.log(Object.values(PORTS).join(' '));
+// `node lib/ports.mjs`: the ports, one line; `--sh`: NAME=value lines for devnet/start.
+if (import.meta.url === `file://${process.argv[1]}`) {
+  if (process.argv[2] === '--sh') {
+    const lines = { ...PORTS, chainId: CHAIN_ID, bscChainId: BSC_CHAIN_ID };
+    for (const [k, v] of Object.entries(lines)) console.log(`${k}=${v}`);
+  } else {
+    console.log(Object.values(PORTS).join(' '));
+  }
+}

@@ -2,7 +2,11 @@
 // makes against it, and stops it again with nothing left running.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { once } from 'node:events';
+import { createServer } from 'node:http';
 import { createConnection } from 'node:net';
+import { join } from 'node:path';
 import { Wallet, getAddress, parseEther, HDNodeWallet, Contract } from 'ethers';
 import {
   config, contractAt, eventually, freshAccount, groupAlive, http, mined, proxyAdmin, recordedGroups,
@@ -14,6 +18,7 @@ import {
   KEYS, PORTS, URLS, profileKeys,
 } from '../lib/constants.mjs';
 import { artifact } from '../lib/chain.mjs';
+import { DEVNET_DIR } from '../lib/paths.mjs';
 
 const cfg = config();
 const C = cfg.contracts;
@@ -506,7 +511,18 @@ describe('RPC fault proxy', () => {
   });
 });
 
+// scripts/run.sh asks the probe before it starts a demo network, and opens no wallet when
+// another program holds a port.
+const probe = () => {
+  const r = spawnSync(process.execPath, [join(DEVNET_DIR, 'lib/probe.mjs')], { encoding: 'utf8', timeout: 30_000 });
+  return { status: r.status, out: r.stdout.trim() };
+};
+
 describe('stop', () => {
+  it('the port probe knows the running devnet as this one', () => {
+    assert.deepEqual(probe(), { status: 0, out: 'running' });
+  });
+
   it('ends every recorded process group and frees every port', async () => {
     const groups = recordedGroups();
     assert.deepEqual(groups.map((g) => g.name).sort(), ['anvil-bsc', 'anvil-l1', 'claims', 'faucet', 'relay', 'rpc-proxy']);
@@ -524,6 +540,25 @@ describe('stop', () => {
         s.on('error', () => resolve(true));
       });
       assert.ok(refused, `port ${port} still open`);
+    }
+  });
+
+  it('then the probe finds the ports free, and names a port that another program holds', async () => {
+    assert.deepEqual(probe(), { status: 0, out: 'free' });
+    // A plain HTTP server on the faucet's port, and an RPC node of another chain on the L1's.
+    const servers = [
+      [PORTS.faucet, (_req, res) => res.end('hello')],
+      [PORTS.l1Node, (_req, res) => res.end(JSON.stringify({ jsonrpc: '2.0', id: 1, result: '0x1' }))],
+    ].map(([port, handler]) => createServer(handler).listen(port, '127.0.0.1'));
+    try {
+      await Promise.all(servers.map((s) => once(s, 'listening')));
+      const r = probe();
+      assert.equal(r.status, 3);
+      assert.match(r.out, new RegExp(`^port ${PORTS.faucet} \\(faucet\\): taken by something that is not this demo network$`, 'm'));
+      assert.match(r.out, new RegExp(`^port ${PORTS.l1Node} \\(l1Node\\): taken by something`, 'm'));
+      assert.match(r.out, new RegExp(`^port ${PORTS.l1Rpc} \\(l1Rpc\\): free, while other ports`, 'm'));
+    } finally {
+      servers.forEach((s) => s.close());
     }
   });
 });

@@ -13,7 +13,8 @@
 //                         "manifest":{...} | "body":"raw text",
 //                         "stallMs":5000, "location":"URL" (redirect: 302 to it)}
 //   GET  /__admin/state  -> {"mode", "stallMs", "requests": manifest requests so far,
-//                            "accept": the Accept header of the last one}
+//                            "accept": the Accept header of the last one,
+//                            "artifactRequests": artifact requests so far}
 //   (add "resetCount": true to the POST to start counting again)
 //
 // "stall" holds the request for stallMs before answering the manifest, so a client that waits
@@ -36,7 +37,7 @@ const tls = option('--tls', null);
 
 function newState() {
   return { mode: 'serve', manifest: null, body: null, stallMs: 5000, requests: 0, accept: null,
-    location: null };
+    location: null, artifactRequests: 0 };
 }
 
 function readBody(req) {
@@ -105,8 +106,8 @@ function handler(state) {
     try {
       if (url.pathname === '/__admin/state') {
         if (req.method === 'GET') {
-          const { mode, stallMs, requests, accept } = state;
-          return send(res, 200, JSON.stringify({ mode, stallMs, requests, accept }));
+          const { mode, stallMs, requests, accept, artifactRequests } = state;
+          return send(res, 200, JSON.stringify({ mode, stallMs, requests, accept, artifactRequests }));
         }
         const update = JSON.parse(await readBody(req));
         if (update.mode !== undefined) {
@@ -122,10 +123,13 @@ function handler(state) {
         if (update.body !== undefined) state.body = update.body;
         if (update.stallMs !== undefined) state.stallMs = Number(update.stallMs);
         if (update.location !== undefined) state.location = String(update.location);
-        if (update.resetCount) state.requests = 0;
+        if (update.resetCount) Object.assign(state, { requests: 0, artifactRequests: 0 });
         return send(res, 200, '{"ok":true}');
       }
-      if (url.pathname.startsWith('/artifacts/')) return await serveArtifact(url, res);
+      if (url.pathname.startsWith('/artifacts/')) {
+        state.artifactRequests += 1;
+        return await serveArtifact(url, res);
+      }
       if (url.pathname.endsWith('latest.json')) {
         state.requests += 1;
         state.accept = req.headers.accept ?? null;

@@ -37,6 +37,7 @@ int run(const Options& options) {
                                     config::kUpdateEndpoints.end());
   updater_settings.public_key = std::string(config::kUpdatePublicKey);
   updater_settings.current_version = std::string(config::kVersion);
+  updater_settings.system_package = options.system_package;
   static UpdaterChannel updater_channel(std::move(updater_settings),
                                         UpdaterChannel::Hooks{shell::emit_event, shell::quit});
 

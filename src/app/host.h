@@ -11,6 +11,8 @@ namespace talvex::app {
 
 struct Options {
   bool automation = false;
+  // The program of the system package: its updater leaves replacing it to the package manager.
+  bool system_package = false;
   // Called once when the page's first message arrives, before it is answered (benchmarks).
   std::function<void()> on_first_message;
 };

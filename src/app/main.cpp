@@ -7,6 +7,9 @@
 
 int main(int argc, char** argv) {
   talvex::app::Options options;
+#ifdef TALVEX_SYSTEM_PACKAGE
+  options.system_package = true;
+#endif
 #ifdef TALVEX_AUTOMATION
   // Test builds only: let WebDriver drive the window. Release builds read no arguments.
   for (int i = 1; i < argc; ++i) {

@@ -40,7 +40,8 @@ void UpdaterChannel::check(Reply reply) {
     Json answer = {{"version", update.version},
                    {"currentVersion", update.current_version},
                    {"date", update.pub_date ? Json(*update.pub_date) : Json(nullptr)},
-                   {"body", update.notes ? Json(*update.notes) : Json(nullptr)}};
+                   {"body", update.notes ? Json(*update.notes) : Json(nullptr)},
+                   {"installable", update.installable}};
     {
       // The page holds only the id: the URL and signature stay here, so what gets installed
       // is exactly what this host's check read from the feed.

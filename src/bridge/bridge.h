@@ -101,7 +101,8 @@ class CommandTable {
 
 // The updater and process controls as the page reaches them; the app provides the bodies.
 struct UpdaterControls {
-  // -> null, or {"id", "version", "currentVersion", "date", "body"}
+  // -> null, or {"id", "version", "currentVersion", "date", "body", "installable"}
+  // ("installable": false when the program cannot replace itself, Updater::can_install)
   std::function<void(Reply)> check;
   // {"id"} -> null once installed; download events reach the page meanwhile
   std::function<void(std::uint64_t id, Reply)> download_and_install;

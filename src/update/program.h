@@ -13,6 +13,10 @@ namespace talvex::update::detail {
 // was replaced).
 Result<std::filesystem::path> running_program();
 
+// Whether this process may put a new release in place of `program`, said before anything is
+// downloaded.
+Result<void> can_replace(const std::filesystem::path& program);
+
 // Installs verified artifact bytes of release `version` for the program at `program`.
 Result<void> install_artifact(std::string_view bytes, const std::string& version,
                               const std::filesystem::path& program);

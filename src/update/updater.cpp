@@ -65,6 +65,7 @@ Result<std::optional<Update>> Updater::check() const {
     u.url = std::move(m.url);
     u.signature = std::move(m.signature);
     u.endpoint = endpoint;
+    u.installable = can_install().ok();
     return std::optional<Update>(std::move(u));
   }
   return err("update check failed: " + failures);
@@ -114,18 +115,30 @@ Result<VerifiedArtifact> Updater::verify(const Update& update, std::string artif
   return VerifiedArtifact(*version, std::move(artifact));
 }
 
-Result<void> Updater::install(const VerifiedArtifact& artifact) const {
-  std::filesystem::path program = settings_.program_path;
-  if (program.empty()) {
-    auto running = detail::running_program();
-    if (!running) return err(running.error());
-    program = running.value();
+Result<std::filesystem::path> Updater::program() const {
+  if (!settings_.program_path.empty()) return settings_.program_path;
+  return detail::running_program();
+}
+
+Result<void> Updater::can_install() const {
+  if (settings_.system_package) {
+    return err("this program was installed by the system's package manager, which updates it");
   }
-  return detail::install_artifact(artifact.bytes(), artifact.version(), program);
+  auto program = this->program();
+  if (!program) return err(program.error());
+  return detail::can_replace(program.value());
+}
+
+Result<void> Updater::install(const VerifiedArtifact& artifact) const {
+  if (auto can = can_install(); !can) return err(can.error());
+  auto program = this->program();
+  if (!program) return err(program.error());
+  return detail::install_artifact(artifact.bytes(), artifact.version(), program.value());
 }
 
 Result<void> Updater::download_and_install(const Update& update,
                                            const DownloadListener& listener) const {
+  if (auto can = can_install(); !can) return err(can.error());
   auto bytes = download(update, listener);
   if (!bytes) return err(bytes.error());
   auto verified = verify(update, std::move(bytes.value()));
@@ -134,13 +147,9 @@ Result<void> Updater::download_and_install(const Update& update,
 }
 
 Result<void> Updater::restart() const {
-  std::filesystem::path program = settings_.program_path;
-  if (program.empty()) {
-    auto running = detail::running_program();
-    if (!running) return err(running.error());
-    program = running.value();
-  }
-  return detail::restart_program(program);
+  auto program = this->program();
+  if (!program) return err(program.error());
+  return detail::restart_program(program.value());
 }
 
 }  // namespace talvex::update

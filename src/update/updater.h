@@ -25,6 +25,8 @@ struct Settings {
   std::string platform = std::string(kPlatformKey);
   // The program that an install replaces and a restart starts. Empty: the running program.
   std::filesystem::path program_path;
+  // The program belongs to a system package: the package manager replaces it, never install().
+  bool system_package = false;
   // A manifest request that has not completed in this time moves on to the next endpoint.
   std::chrono::milliseconds manifest_timeout{3500};
   std::chrono::milliseconds connect_timeout{3500};
@@ -46,6 +48,7 @@ struct Update {
   std::string url;        // the artifact for this platform
   std::string signature;  // Base64 text of its .minisig file
   std::string endpoint;   // the feed endpoint that answered
+  bool installable = true;  // can_install() held when the release was found
 };
 
 struct DownloadEvent {
@@ -92,12 +95,18 @@ class Updater {
   // running one, so an old signed artifact cannot be replayed as an update.
   Result<VerifiedArtifact> verify(const Update& update, std::string artifact) const;
 
-  // Linux: atomically replaces the program file with the artifact (mode 0755); fails when its
-  // folder is not writable (for example a system package). Windows: starts the installer in
-  // passive mode and ends this process, so it returns only on failure.
+  // Whether install() can put a release in place: not for a system package's program, nor
+  // where this process may not replace the program file (Linux: its folder is not writable).
+  // Then the page sends the user to the download page instead.
+  Result<void> can_install() const;
+
+  // Linux: atomically replaces the program file with the artifact (mode 0755). Windows: starts
+  // the installer in passive mode and ends this process, so it returns only on failure. Fails
+  // first when can_install() does.
   Result<void> install(const VerifiedArtifact& artifact) const;
 
-  // download(), verify(), install() in order; stops at the first failure.
+  // can_install(), download(), verify(), install() in order; stops at the first failure, so
+  // nothing is downloaded for a program that cannot be replaced.
   Result<void> download_and_install(const Update& update, const DownloadListener& listener) const;
 
   // Ends this process and starts the program again (after an install: the new version), with
@@ -106,6 +115,8 @@ class Updater {
 
 
  private:
+  Result<std::filesystem::path> program() const;
+
   Settings settings_;
 };
 

@@ -1,140 +1,48 @@
 // The update check and install in the real window, against the loopback update feed on the
 // build's two endpoints (127.0.0.1:18601 and :18602) and the build's devnet feed key.
 //
-//   TALVEX_HOST_BIN=<build>/talvex-desktop-wallet     the program (copied, never run in place)
-//   TALVEX_NEXT_BIN=<other build>/talvex-desktop-wallet  the same program built as 1.5.0 with
-//                                                        the same key (the release to install)
+//   TALVEX_HOST_BIN=<build>/talvex-desktop-wallet  the program (copied, never run in place)
+//   TALVEX_RELEASE=<dir>  a release 1.5.0 of the same program made by scripts/release.sh with
+//                         the build's feed key and --base-url http://127.0.0.1:18602/artifacts
+//                         (its artifacts/ folder is what the feed serves)
 // The secret key is <build>/update-key/minisign.key, made when the build was configured.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { copyFileSync, chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, chmodSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { By, until } from 'selenium-webdriver';
-import { hostBin, launch, repoRoot } from './lib/app.js';
+import { basename, dirname, join } from 'node:path';
+import { By } from 'selenium-webdriver';
+import { hostBin, launch } from './lib/app.js';
+import { browserRecorder, DEMO_KEY, downloadPageWay, FALLBACK_NOTES, HOSTILE, openedUrls, ui, updateFeed } from './lib/update.js';
 import { headerLayout } from './lib/wallet.js';
 
-const DEMO_KEY = 'c23dd65351c6532303007ed9abb57f0a7a2656394cdfaa7e0866e4f51b8a638b';
-const FEED = ['http://127.0.0.1:18601', 'http://127.0.0.1:18602'];
 const secretKey = join(dirname(hostBin), 'update-key', 'minisign.key');
-const publicKey = join(dirname(hostBin), 'update-key', 'minisign.pub');
-const nextBin = process.env.TALVEX_NEXT_BIN;
-const FALLBACK_NOTES = [
-  '原生 Gas 币计量单位全端统一更名为 gTVX（gTVX (Gas)），与 ERC-20 主代币 TVX 严格区分',
-  '游戏结算全面切换为 TVX ERC-20 代币发放，每笔结算/提币均产生链上收据',
-  '钱包中心新增提现收据列表（Web/桌面/移动/TG 全端同步），支持浏览器交易溯源',
-  '多节点 RPC 遥测与自动故障转移保持在线',
-];
-// Text from the feed that would do harm if it were ever treated as markup or script.
-const HOSTILE = '</script><img src=x onerror="window.__pwned=1">"q" \'s\' \\ ${1}';
+const release = process.env.TALVEX_RELEASE;
+const releaseManifest = () => JSON.parse(readFileSync(join(release, 'api/desktop/latest.json'), 'utf8'));
 
 const work = mkdtempSync(join(tmpdir(), 'talvex-update-e2e-'));
-const feedRoot = join(work, 'feed');
-mkdirSync(feedRoot);
-let feed = null;
-
-async function startFeed() {
-  feed = spawn('node', [join(repoRoot, 'devnet/update-feed/server.mjs'), '--ports', '18601,18602', '--root', feedRoot], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  await new Promise((res) => createInterface({ input: feed.stdout }).once('line', res));
-}
-function stopFeed() {
-  if (feed) feed.kill('SIGTERM');
-  feed = null;
-}
-const setFeed = (i, state) => fetch(FEED[i] + '/__admin/state', { method: 'POST', body: JSON.stringify({ resetCount: true, ...state }) });
-const feedRequests = async (i) => (await (await fetch(FEED[i] + '/__admin/state')).json()).requests;
+// The feed serves the release's artifacts.
+const feed = updateFeed(release ? join(release, 'artifacts') : work);
 
 // A copy of the program in its own folder: an install replaces this copy only.
-function programCopy(from = hostBin) {
-  const dir = mkdtempSync(join(work, 'program-'));
+function programCopy(from = hostBin, parent = work) {
+  const dir = mkdtempSync(join(parent, 'program-'));
   const path = join(dir, 'talvex-desktop-wallet');
   copyFileSync(from, path);
   chmodSync(path, 0o755);
   return path;
 }
 
-// The system browser of the test HOME: a desktop entry for http and https that writes the URL
-// it is asked to open into a file.
-function browserRecorder(home) {
-  const apps = join(home, '.local/share/applications');
-  mkdirSync(apps, { recursive: true });
-  mkdirSync(join(home, '.config'), { recursive: true });
-  const log = join(home, 'opened-urls');
-  writeFileSync(join(apps, 'talvex-test-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=/bin/sh -c 'echo "$1" >> ${log}' sh %u\n` +
-    'MimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n');
-  writeFileSync(join(home, '.config/mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=talvex-test-browser.desktop\nx-scheme-handler/https=talvex-test-browser.desktop\n');
-}
-const openedUrls = (home) => (existsSync(join(home, 'opened-urls')) ? readFileSync(join(home, 'opened-urls'), 'utf8').split('\n').filter(Boolean) : []);
-
-function ui(app) {
-  const el = (id) => app.driver.wait(until.elementLocated(By.id(id)), 15000);
-  const retry = async (read) => {
-    for (let i = 0; ; i++) {
-      try { return await read(); } catch (e) { if (e.name !== 'StaleElementReferenceError' || i === 4) throw e; }
-    }
-  };
-  const self = {
-    el,
-    text: (id) => retry(async () => (await el(id)).getText()),
-    cls: (id) => retry(async () => (await el(id)).getAttribute('class')),
-    click: async (id) => (await el(id)).click(),
-    exists: async (id) => (await app.driver.findElements(By.id(id))).length > 0,
-    gone: (id) => app.driver.wait(async () => !(await self.exists(id)), 15000, `${id} to go`),
-    notes: () => retry(async () => Promise.all((await app.driver.findElements(By.css('#update-notes .update-note'))).map((e) => e.getText()))),
-    entry: () => self.text('telemetry-text'),
-    english: async () => self.click('language-button'),
-    // Import the demo key and wait for the main layout.
-    enter: async (password = 'pw') => {
-      await self.click('import-button');
-      await self.click('import-tab-private-key');
-      await (await el('import-text')).sendKeys(DEMO_KEY);
-      await (await el('import-password')).sendKeys(password);
-      await self.click('import-confirm');
-      await self.main();
-    },
-    unlock: async (password = 'pw') => {
-      await (await el('unlock-password')).sendKeys(password);
-      await self.click('unlock-button');
-      await self.main();
-    },
-    // The main layout, or the message box that kept it away.
-    main: async () => {
-      await app.driver.wait(async () => {
-        try {
-          const box = await app.driver.switchTo().alert();
-          const text = await box.getText();
-          if (text !== '钱包导入成功！') throw new Error('message box: ' + text);
-          await box.accept();
-        } catch (e) {
-          if (e.message.startsWith('message box')) throw e;
-        }
-        return self.exists('header-address');
-      }, 15000, 'the main layout');
-    },
-    checkFromHeader: async () => {
-      await self.click('check-updates');
-      await el('update-window');
-    },
-  };
-  return self;
-}
-
 before(() => {
   assert.ok(existsSync(secretKey), `no feed key at ${secretKey}: configure the build with the devnet profile`);
 });
 after(() => {
-  stopFeed();
+  feed.stop();
   rmSync(work, { recursive: true, force: true });
 });
 
 test('both endpoints down: the fallback release, up to date, its four notes and the OK button; settings agree', async () => {
-  stopFeed();
+  feed.stop();
   const app = await launch({ binary: programCopy() });
   try {
     const u = ui(app);
@@ -196,12 +104,12 @@ for (const [name, firstState, minMs] of [
   ['first endpoint stalls past 3500 ms', { mode: 'stall', stallMs: 9000, manifest: UNSIGNED }, 7000],
 ]) {
   test(`${name}: the second is used; an unsigned 1.5.0 is reported from the page's own reading and installs the browser way`, async () => {
-    await startFeed();
+    await feed.start();
     let app;
     try {
       // Nothing to find at start, so the background check has ended before the test's own.
-      await setFeed(0, { mode: '404' });
-      await setFeed(1, { mode: '404' });
+      await feed.set(0, { mode: '404' });
+      await feed.set(1, { mode: '404' });
       app = await launch({ binary: programCopy(), prepareHome: browserRecorder });
       const u = ui(app);
       await u.enter();
@@ -211,14 +119,14 @@ for (const [name, firstState, minMs] of [
       assert.equal(await u.text('settings-target'), 'v1.4.1');
       assert.equal(await u.exists('settings-open-update'), false);
       assert.equal(await u.exists('update-pill'), false);
-      await setFeed(0, firstState);
-      await setFeed(1, { mode: 'serve', manifest: UNSIGNED });
+      await feed.set(0, firstState);
+      await feed.set(1, { mode: 'serve', manifest: UNSIGNED });
       const started = Date.now();
       await u.checkFromHeader();
       await app.driver.wait(async () => (await u.text('update-target')) === 'v1.5.0', 30000);
       assert.ok(Date.now() - started >= minMs, `took ${Date.now() - started} ms`);
       // The host's check and the page's reading each went on to the second endpoint.
-      const counts = [await feedRequests(0), await feedRequests(1)];
+      const counts = [await feed.requests(0), await feed.requests(1)];
       assert.deepEqual(counts, [2, 2]);
       assert.match(await u.cls('update-target'), /text-neon/);
       assert.equal(await u.text('update-status'), 'Ready');
@@ -255,30 +163,24 @@ for (const [name, firstState, minMs] of [
       await app.screenshot('update-window-zh');
     } finally {
       if (app) await app.stop();
-      stopFeed();
+      feed.stop();
     }
   });
 }
 
-test('a signed newer Linux release: progress to 100, the program replaces itself, restarts and reports 1.5.0', { skip: !nextBin && 'TALVEX_NEXT_BIN not set' }, async () => {
-  // The release: the 1.5.0 build, signed with the feed key by the release tooling.
-  const artifact = join(feedRoot, 'talvex-1.5.0');
-  copyFileSync(nextBin, artifact);
-  const out = join(work, 'release');
-  execFileSync(join(repoRoot, 'scripts/release-sign.sh'), [
-    '--version', '1.5.0', '--key', secretKey, '--pubkey', publicKey, '--out', out,
-    '--notes', `signed release\n${HOSTILE}`,
-    '--artifact', 'linux-x86_64', artifact, `${FEED[1]}/artifacts/talvex-1.5.0`,
-  ], { stdio: 'ignore' });
-  const manifest = JSON.parse(readFileSync(join(out, 'api/desktop/latest.json'), 'utf8'));
+test('a signed newer Linux release: progress to 100, the program replaces itself, restarts and reports 1.5.0', { skip: !release && 'TALVEX_RELEASE not set' }, async () => {
+  // The release tooling's manifest, with notes of the test's own (notes are not signed).
+  const manifest = releaseManifest();
+  manifest.notes = `signed release\n${HOSTILE}`;
   manifest.version = 'v1.5.0'; // written with its "v": the host answers the version without it
+  const artifact = join(release, 'artifacts', basename(new URL(manifest.platforms['linux-x86_64'].url).pathname));
   const { notes: _notes, ...withoutNotes } = manifest;
 
-  await startFeed();
+  await feed.start();
   let app;
   try {
-    await setFeed(0, { mode: '404' });
-    await setFeed(1, { mode: 'serve', manifest: withoutNotes });
+    await feed.set(0, { mode: '404' });
+    await feed.set(1, { mode: 'serve', manifest: withoutNotes });
     const program = programCopy();
     app = await launch({ binary: program, attached: true });
     const u = ui(app);
@@ -292,7 +194,7 @@ test('a signed newer Linux release: progress to 100, the program replaces itself
     await u.click('update-dismiss');
     await u.gone('update-window');
     // With notes: the host's, trimmed, and no download URL of its own.
-    await setFeed(1, { mode: 'serve', manifest });
+    await feed.set(1, { mode: 'serve', manifest });
     await u.checkFromHeader();
     await app.driver.wait(async () => (await u.notes()).length === 2, 15000, 'the release notes');
     assert.deepEqual(await u.notes(), ['signed release', HOSTILE.trim()]);
@@ -340,6 +242,35 @@ test('a signed newer Linux release: progress to 100, the program replaces itself
     await app.screenshot('update-restarted');
   } finally {
     if (app) await app.stop();
-    stopFeed();
+    feed.stop();
+  }
+});
+
+// Where the user may not write the program's folder the program cannot replace itself: a copy
+// in a root-owned folder, run as another user (as the user itself in a read-only folder when
+// the tests do not run as root).
+test('a program in a folder its user cannot write: the signed release is offered through the download page', { skip: !release && 'TALVEX_RELEASE not set' }, async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'talvex-update-ro-'));
+  const program = programCopy(hostBin, folder);
+  const asRoot = process.getuid() === 0;
+  chmodSync(dirname(program), asRoot ? 0o755 : 0o555);
+  chmodSync(folder, 0o755);
+  await feed.start();
+  let app;
+  try {
+    await feed.set(0, { mode: '404' });
+    await feed.set(1, { mode: 'serve', manifest: releaseManifest() });
+    app = await launch({
+      binary: program,
+      prepareHome: browserRecorder,
+      user: asRoot ? { uid: 65534, gid: 65534 } : undefined,
+    });
+    await downloadPageWay({ app, feed, program, version: '1.5.0' });
+    await app.screenshot('update-download-page-way');
+  } finally {
+    if (app) await app.stop();
+    feed.stop();
+    chmodSync(dirname(program), 0o755);
+    rmSync(folder, { recursive: true, force: true });
   }
 });

@@ -106,6 +106,11 @@ describe('update info from the host updater', () => {
     const info = infoFromNative({ id: 3, version: '1.5.0', currentVersion: '1.4.1', date: '2030-01-02T00:00:00Z', body: ' a \n\n b\r\n' });
     expect(info).toMatchObject({ updateAvailable: true, latestVersion: '1.5.0', releaseDate: '2030-01-02', releaseNotes: ['a', 'b'], downloadUrl: '', mandatory: false });
   });
+  it('a release this program cannot install itself: the download page to open', () => {
+    const found = { id: 4, version: '1.5.0', currentVersion: '1.4.1', date: null, body: 'x' };
+    expect(infoFromNative({ ...found, installable: false }).downloadUrl).toBe(DEFAULT_DOWNLOAD_PAGE);
+    expect(infoFromNative({ ...found, installable: true }).downloadUrl).toBe('');
+  });
   it('no date: today', () => {
     const info = infoFromNative({ id: 1, version: '1.5.0', currentVersion: '1.4.1', date: null, body: 'x' }, new Date('2030-12-31T23:00:00Z'));
     expect(info.releaseDate).toBe('2030-12-31');

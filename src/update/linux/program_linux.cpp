@@ -35,6 +35,23 @@ Result<std::filesystem::path> running_program() {
   return std::filesystem::path(path);
 }
 
+Result<void> can_replace(const std::filesystem::path& program) {
+  // The install renames a new file over the program, which takes a writable folder, and in a
+  // sticky folder (such as /tmp) also owning the program or the folder.
+  const std::filesystem::path folder = program.parent_path().empty() ? "." : program.parent_path();
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return err(fail_text(program, errno) + " (its folder " + folder.string() + ")");
+  }
+  struct stat dir {};
+  struct stat file {};
+  const uid_t self = ::geteuid();
+  if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && self != 0 &&
+      dir.st_uid != self && ::stat(program.c_str(), &file) == 0 && file.st_uid != self) {
+    return err(fail_text(program, EPERM));
+  }
+  return {};
+}
+
 Result<void> install_artifact(std::string_view bytes, const std::string& /*version*/,
                               const std::filesystem::path& program) {
   struct stat st {};

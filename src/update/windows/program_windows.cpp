@@ -29,6 +29,9 @@ Result<std::filesystem::path> running_program() {
   }
 }
 
+// The installer replaces the program, asking for the rights it needs itself.
+Result<void> can_replace(const std::filesystem::path& /*program*/) { return {}; }
+
 Result<void> install_artifact(std::string_view bytes, const std::string& version,
                               const std::filesystem::path& /*program*/) {
   wchar_t temp_dir[MAX_PATH + 1];

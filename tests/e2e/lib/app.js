@@ -2,12 +2,14 @@
 // and hands back a selenium driver attached to the window. Everything started here runs in
 // its own process group and is stopped by stop().
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync, readFileSync } from 'node:fs';
+import { chownSync, mkdtempSync, readdirSync, rmSync, existsSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Builder } from 'selenium-webdriver';
+
+export { By, until } from 'selenium-webdriver';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, '../../..');
@@ -26,8 +28,8 @@ function freePort() {
   });
 }
 
-function startGroup(cmd, args, env) {
-  const child = spawn(cmd, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+function startGroup(cmd, args, env, user = {}) {
+  const child = spawn(cmd, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'], ...user });
   child.output = '';
   child.stdout.on('data', (d) => { child.output += d; });
   child.stderr.on('data', (d) => { child.output += d; });
@@ -61,6 +63,7 @@ async function startXvfb() {
 
 // options.home: an existing HOME to reuse (to test a second start); options.prepareHome(dir);
 // options.binary: the program to run (default hostBin); options.env: more environment.
+// options.user: {uid, gid} to run the driver and the program as (the HOME is given to them).
 // options.attached: the test starts the program itself with a remote inspector port and the
 // driver attaches to it, so the program may replace itself (exec) and be attached to again
 // with app.reattach(); app.program is then its process.
@@ -68,6 +71,12 @@ export async function launch(options = {}) {
   const binary = options.binary || hostBin;
   const home = options.home || mkdtempSync(join(tmpdir(), 'talvex-e2e-'));
   if (options.prepareHome) await options.prepareHome(home);
+  const user = options.user ?? {};
+  if (options.user) {
+    const give = (path) => chownSync(path, user.uid, user.gid);
+    give(home);
+    for (const entry of readdirSync(home, { recursive: true })) give(join(home, entry));
+  }
   const xvfb = await startXvfb();
   const port = await freePort();
   const env = {
@@ -85,11 +94,11 @@ export async function launch(options = {}) {
   if (options.attached) {
     inspector = await freePort();
     program = startGroup('dbus-run-session', ['--', binary, '--automation'],
-      { ...env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` });
+      { ...env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` }, user);
   }
   const driverArgs = inspector ? [`--target=127.0.0.1:${inspector}`] : [];
   async function connect(driverPort) {
-    const wd = startGroup('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${driverPort}`, '--host=127.0.0.1', ...driverArgs], env);
+    const wd = startGroup('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${driverPort}`, '--host=127.0.0.1', ...driverArgs], env, user);
     try {
       await waitFor(async () => {
         try { return (await fetch(`http://127.0.0.1:${driverPort}/status`)).ok; } catch { return false; }

@@ -3,6 +3,7 @@
 import { ArrowRight, CircleCheck, CircleX, CloudDownload, Sparkles } from 'lucide-react';
 import { APP_VERSION } from '../config';
 import { useT } from '../shell/store';
+import { foundButNotInstallable } from './client';
 import { closeUpdateWindow, installUpdate } from './flow';
 import { useUpdateState } from './state';
 
@@ -12,6 +13,8 @@ export function UpdateWindow() {
   if (!windowOpen) return null;
   const available = info?.updateAvailable === true;
   const target = info?.latestVersion ?? APP_VERSION;
+  // Read at each render: the check sets the found update before the info that re-renders.
+  const toDownloadPage = available && foundButNotInstallable();
 
   return (
     <div className="modal-overlay" id="update-window">
@@ -45,6 +48,12 @@ export function UpdateWindow() {
           </span>
         </div>
 
+        {toDownloadPage && (
+          <div id="update-elsewhere" className="update-elsewhere">
+            {t('update.elsewhere')}
+          </div>
+        )}
+
         <div className="update-notes-heading">{t('update.notes')}</div>
         <div id="update-notes" className="update-box update-notes">
           {(info?.releaseNotes ?? []).map((note, i) => (
@@ -77,7 +86,7 @@ export function UpdateWindow() {
           {available ? (
             <button id="update-install" className="btn-primary" disabled={installing} onClick={() => void installUpdate()}>
               <CloudDownload size={16} />
-              {installing ? t('update.installing') : t('update.install')}
+              {installing ? t('update.installing') : toDownloadPage ? t('update.openDownloadPage') : t('update.install')}
             </button>
           ) : (
             <button id="update-ok" className="btn-primary" onClick={closeUpdateWindow}>

@@ -60,10 +60,21 @@ export async function updateCheck(): Promise<UpdateInfo> {
   return readCloudManifest();
 }
 
-/** "browser" when the host has no update to install; "native" once it installed and restarts. */
+/**
+ * The host found a release but cannot put it in place here (the system's package manager owns
+ * this program, or its folder is not writable): the install goes to the download page.
+ */
+export function foundButNotInstallable(): boolean {
+  return getPendingNative()?.installable === false;
+}
+
+/**
+ * "browser" when the host has no update to install, or cannot replace this program; "native"
+ * once it installed and restarts.
+ */
 export async function updateInstall(report: (percent: number) => void): Promise<'native' | 'browser'> {
   const pending = getPendingNative();
-  if (pending === null) return 'browser';
+  if (pending === null || foundButNotInstallable()) return 'browser';
   const handle = progressReporter(report);
   const stop = onHostEvent(DOWNLOAD_EVENT, (payload) => {
     const e = payload as DownloadEvent & { id?: number };

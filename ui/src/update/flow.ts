@@ -2,7 +2,7 @@
 import { APP_VERSION } from '../config';
 import { errorMessage } from '../shell/format';
 import { post } from '../shell/store';
-import { updateCheck, updateInstall } from './client';
+import { foundButNotInstallable, updateCheck, updateInstall } from './client';
 import { getUpdateState, setUpdateState } from './state';
 
 /** Started once when the page starts: stores the info, posts nothing, opens nothing. */
@@ -37,8 +37,12 @@ function openDownloadPage(): void {
 
 /** The update window's install button. */
 export async function installUpdate(): Promise<void> {
-  setUpdateState({ installing: true, progress: 1 });
-  post('info', 'update.fetching');
+  // A found release that this program cannot put in place is not fetched at all, so nothing
+  // says so: the download page opens at once.
+  if (!foundButNotInstallable()) {
+    setUpdateState({ installing: true, progress: 1 });
+    post('info', 'update.fetching');
+  }
   let way: 'native' | 'browser';
   try {
     way = await updateInstall((progress) => setUpdateState({ progress }));

@@ -22,6 +22,11 @@ export interface NativeUpdate {
   date: string | null;
   /** The notes text; null when the manifest has none. */
   body: string | null;
+  /**
+   * False when this program cannot replace itself (the system's package manager owns it, or
+   * its folder is not writable): the install then goes the browser way to the download page.
+   */
+  installable?: boolean;
 }
 
 export const MANIFEST_URLS: readonly string[] = PROFILE.update.endpoints;
@@ -69,7 +74,10 @@ export function todayUtc(now: Date = new Date()): string {
 
 const LINE_BREAK = /\r\n|\r|\n/;
 
-/** The info of a release the host's updater found. Its download URL is left empty. */
+/**
+ * The info of a release the host's updater found. Its download URL is left empty, except for a
+ * program that cannot replace itself: the download page, which the install then opens.
+ */
 export function infoFromNative(found: NativeUpdate, now?: Date): UpdateInfo {
   return {
     updateAvailable: true,
@@ -84,7 +92,7 @@ export function infoFromNative(found: NativeUpdate, now?: Date): UpdateInfo {
             .filter((l) => l !== '')
         : [...FALLBACK_NOTES],
     channel: 'stable',
-    downloadUrl: '',
+    downloadUrl: found.installable === false ? DEFAULT_DOWNLOAD_PAGE : '',
     mandatory: false,
   };
 }

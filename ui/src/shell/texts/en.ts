@@ -219,6 +219,8 @@ export const en = {
   'update.dismiss': 'Dismiss',
   'update.install': 'Install Update',
   'update.installing': 'Updating...',
+  'update.openDownloadPage': 'Open Download Page',
+  'update.elsewhere': 'This copy cannot update itself here: get the new release from the download page and install it',
   'update.ok': 'OK (Up to date)',
   'update.checking': 'Connecting to cloud node to check for updates...',
   'update.found': 'New release v{version} found and ready',

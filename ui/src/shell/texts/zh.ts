@@ -220,6 +220,8 @@ export const zh: Readonly<Record<keyof typeof en, string>> = {
   'update.dismiss': '稍后提醒',
   'update.install': '立即一键升级',
   'update.installing': '正在调度更新...',
+  'update.openDownloadPage': '打开下载页',
+  'update.elsewhere': '此处的程序无法自行更新：请从下载页获取新版本并安装',
   'update.ok': '确定 (已是最新版)',
   'update.checking': '正在连接云端节点检测版本更新...',
   'update.found': '发现新版本 v{version}，已就绪',
