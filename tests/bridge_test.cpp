@@ -28,7 +28,7 @@ TEST(BridgeArguments, RefusedBeforeAnyBodyRuns) {
        {"`password`", "duplicate"}},
       {"fractional timestamp",
        R"({"cmd":"cache_transaction","args":{"tx":{"tx_hash":"0x1","from_address":"f","to_address":"t","amount":"1 gTVX","timestamp":1.5,"status":"Success"}}})",
-       {"`tx`", "cache_transaction", "1.5"}},
+       {"`tx`", "cache_transaction", "floating point"}},
       {"string timestamp",
        R"({"cmd":"cache_transaction","args":{"tx":{"tx_hash":"0x1","from_address":"f","to_address":"t","amount":"1 gTVX","timestamp":"1700000000","status":"Success"}}})",
        {"`tx`", "cache_transaction"}},
@@ -107,6 +107,56 @@ TEST(BridgeRequests, ParseErrorsDoNotEchoTheSecret) {
     const std::string error = answer["err"];
     EXPECT_NE(error.find("parse error at line 1, column"), std::string::npos) << error;
     EXPECT_EQ(error.find("Zq7"), std::string::npos) << error;
+  }
+}
+
+// What the page sends cannot crash the host or hold it up, and an ill-typed argument's error
+// names the kind of value, never the value (it may be a password or a phrase).
+TEST(BridgeRequests, HostileShapesAreRefusedWithoutEchoOrCrash) {
+  TempHome home;
+  const std::string deep = R"({"cmd":"set_active_key","args":{"key":)" +
+                           std::string(50000, '[') + std::string(50000, ']') + "}}";
+  std::string many = R"({"cmd":"set_active_key","args":{"key":"k")";
+  for (int i = 0; i < 100000; ++i) many += ",\"m" + std::to_string(i) + "\":0";
+  many += "}}";
+  struct Case {
+    const char* name;
+    std::string request;
+    std::vector<const char*> expect;  // fragments of the answer ("ok:" for a success)
+  } cases[] = {
+      {"nested 50,000 levels", deep, {"nesting deeper than 64 levels"}},
+      {"100,000 argument members", many, {"ok:Active key updated"}},
+      {"password as a bare string",
+       R"({"cmd":"unlock_wallet","args":"Zq7 phrase words"})", {"`password`", "string"}},
+      {"password as a number", R"({"cmd":"unlock_wallet","args":{"password":7771234}})",
+       {"`password`", "integer"}},
+      {"phrase in an array",
+       R"({"cmd":"create_wallet","args":{"mnemonic":["Zq7 words"],"password":"p"}})",
+       {"`mnemonic`", "sequence"}},
+      {"tx as a string", R"({"cmd":"cache_transaction","args":{"tx":"Zq7 record"}})",
+       {"`tx`", "string"}},
+      {"duplicate cmd naming a control",
+       R"({"cmd":"create_wallet","cmd":"process_exit","args":{}})", {"duplicate field `cmd`"}},
+      {"exit code of the wrong shape", R"({"cmd":"process_exit","args":[1]})",
+       {"`code`", "process_exit", "sequence"}},
+      {"exit code as text", R"({"cmd":"process_exit","args":{"code":"1"}})", {"`code`"}},
+      {"install id as text", R"({"cmd":"updater_download_and_install","args":{"id":"1"}})",
+       {"`id`", "updater_download_and_install"}},
+      {"still answering", R"({"cmd":"check_wallet_exists"})", {"ok:false"}},
+  };
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(c.request);
+  auto answers = bridge_session(home.path(), lines);
+  ASSERT_EQ(answers.size(), std::size(cases));
+  for (size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string text = answers[i].contains("ok") ? "ok:" + (answers[i]["ok"].is_string()
+                                                                     ? answers[i]["ok"].get<std::string>()
+                                                                     : answers[i]["ok"].dump())
+                                                       : answers[i]["err"].get<std::string>();
+    for (const char* frag : cases[i].expect) EXPECT_NE(text.find(frag), std::string::npos) << text;
+    EXPECT_EQ(text.find("Zq7"), std::string::npos) << text;
+    EXPECT_EQ(text.find("7771234"), std::string::npos) << text;
   }
 }
 

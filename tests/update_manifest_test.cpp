@@ -99,10 +99,10 @@ TEST(Manifest, RefusalTable) {
        "has no \"signature\""},
       // Two readers could pick different values of a repeated key.
       {"duplicate version", R"({"version":"1.5.0","version":"9.9.9","platforms":{}})",
-       "duplicate member \"version\""},
+       "duplicate field `version`"},
       {"duplicate nested url",
        R"({"version":"1.5.0","platforms":{"linux-x86_64":{"url":"http://a/","url":"http://b/","signature":"x"}}})",
-       "duplicate member \"url\""},
+       "duplicate field `url`"},
   };
   for (const Case& c : cases) {
     const auto r = parse_manifest(c.text, "linux-x86_64");

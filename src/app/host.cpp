@@ -32,7 +32,7 @@ int run(const Options& options) {
   if (auto init = history::initialize_at_startup(); !init) return fatal(init.error());
 
   // 2-3. The updater (the build's feed endpoints and key) and the process controls: four
-  // commands on the same message channel, beside the bridge's eight.
+  // commands of the command table, beside the eight host commands.
   update::Settings updater_settings;
   updater_settings.endpoints.assign(config::kUpdateEndpoints.begin(),
                                     config::kUpdateEndpoints.end());
@@ -44,8 +44,9 @@ int run(const Options& options) {
   // 4. The one shared state, empty in every run.
   static wallet::ActiveWalletState state;
 
-  // 5-6. The protected-audio scheme and the command dispatcher.
-  static const bridge::Dispatcher dispatcher(state);
+  // 5-6. The protected-audio scheme and the command table.
+  static const bridge::CommandTable commands =
+      bridge::host_commands(state, updater_channel.controls());
 
   shell::Config config;
   config.app_name = "talvex";
@@ -62,16 +63,7 @@ int run(const Options& options) {
   config.on_message = [first = options.on_first_message](const std::string& request,
                                                          shell::Reply reply) mutable {
     if (first) std::exchange(first, nullptr)();
-    if (updater_channel.handle(request, reply)) return;
-    bridge::Outcome outcome = bridge::handle(dispatcher, request);
-    shell::MessageAnswer answer;
-    answer.ok = outcome.ok;
-    if (outcome.ok) {
-      answer.json = bridge::to_text(outcome.value);
-    } else {
-      answer.error = std::move(outcome.error);
-    }
-    reply(std::move(answer));
+    commands.handle(request, std::move(reply));
   };
   config.automation = options.automation;
 

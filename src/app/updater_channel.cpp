@@ -3,74 +3,39 @@
 #include <thread>
 #include <utility>
 
-#include <nlohmann/json.hpp>
 
 namespace talvex::app {
 
 namespace {
 
-using Json = nlohmann::json;
-
-shell::MessageAnswer ok(const Json& value) {
-  // Invalid UTF-8 from a feed is replaced, never thrown on.
-  return shell::MessageAnswer{true, value.dump(-1, ' ', false, Json::error_handler_t::replace), {}};
-}
-
-shell::MessageAnswer fail(std::string message) {
-  return shell::MessageAnswer{false, {}, std::move(message)};
-}
+using Json = bridge::Json;
 
 }  // namespace
 
 UpdaterChannel::UpdaterChannel(update::Settings settings, Hooks hooks)
     : updater_(std::move(settings)), hooks_(std::move(hooks)) {}
 
-bool UpdaterChannel::handle(const std::string& request_json, const shell::Reply& reply) {
-  const Json request = Json::parse(request_json, nullptr, /*allow_exceptions=*/false);
-  if (!request.is_object()) return false;
-  const auto cmd_it = request.find("cmd");
-  if (cmd_it == request.end() || !cmd_it->is_string()) return false;
-  const std::string cmd = cmd_it->get<std::string>();
-  const auto args_it = request.find("args");
-  const Json args = args_it != request.end() && args_it->is_object() ? *args_it : Json::object();
-
-  if (cmd == "updater_check") {
-    check(reply);
-    return true;
-  }
-  if (cmd == "updater_download_and_install") {
-    const auto id = args.find("id");
-    if (id == args.end() || !id->is_number_unsigned()) {
-      reply(fail("invalid args `id` for command `updater_download_and_install`: "
-                 "expected the id of a found update"));
-      return true;
-    }
-    install(id->get<std::uint64_t>(), reply);
-    return true;
-  }
-  if (cmd == "process_restart") {
+bridge::UpdaterControls UpdaterChannel::controls() {
+  bridge::UpdaterControls c;
+  c.check = [this](Reply reply) { check(std::move(reply)); };
+  c.download_and_install = [this](std::uint64_t id, Reply reply) { install(id, std::move(reply)); };
+  c.restart = [this](Reply reply) {
     // Returns only on failure: otherwise this process is replaced by the program.
     const Result<void> restarted = updater_.restart();
-    reply(fail(restarted.error()));
-    return true;
-  }
-  if (cmd == "process_exit") {
-    int code = 0;
-    if (const auto c = args.find("code"); c != args.end() && c->is_number_integer()) {
-      code = c->get<int>();
-    }
-    reply(ok(nullptr));
+    reply(bridge::answer_error(restarted.error()));
+  };
+  c.exit = [this](int code, Reply reply) {
+    reply(bridge::answer_value(nullptr));
     hooks_.exit(code);
-    return true;
-  }
-  return false;
+  };
+  return c;
 }
 
-void UpdaterChannel::check(shell::Reply reply) {
+void UpdaterChannel::check(Reply reply) {
   std::thread([this, reply = std::move(reply)] {
     Result<std::optional<update::Update>> found = updater_.check();
-    if (!found) return reply(fail(found.error()));
-    if (!found.value()) return reply(ok(nullptr));
+    if (!found) return reply(bridge::answer_error(found.error()));
+    if (!found.value()) return reply(bridge::answer_value(nullptr));
     update::Update update = std::move(*found.value());
     Json answer = {{"version", update.version},
                    {"currentVersion", update.current_version},
@@ -85,18 +50,18 @@ void UpdaterChannel::check(shell::Reply reply) {
       while (found_.size() > kKeptUpdates) found_.erase(found_.begin());
       answer["id"] = id;
     }
-    reply(ok(answer));
+    reply(bridge::answer_value(answer));
   }).detach();
 }
 
-void UpdaterChannel::install(std::uint64_t id, shell::Reply reply) {
+void UpdaterChannel::install(std::uint64_t id, Reply reply) {
   std::optional<update::Update> update;
   {
     std::lock_guard lock(mutex_);
     if (auto it = found_.find(id); it != found_.end()) update = it->second;
   }
-  if (!update) return reply(fail("no update found by a check has the id " + std::to_string(id)));
-  if (installing_.exchange(true)) return reply(fail("an update is already being installed"));
+  if (!update) return reply(bridge::answer_error("no update found by a check has the id " + std::to_string(id)));
+  if (installing_.exchange(true)) return reply(bridge::answer_error("an update is already being installed"));
 
   std::thread([this, id, update = std::move(*update), reply = std::move(reply)] {
     auto emit = [this, id](const char* event, Json fields) {
@@ -121,7 +86,7 @@ void UpdaterChannel::install(std::uint64_t id, shell::Reply reply) {
         });
     installing_ = false;
     // Events and the answer are delivered on the main loop in the order they were sent.
-    reply(done ? ok(nullptr) : fail(done.error()));
+    reply(done ? bridge::answer_value(nullptr) : bridge::answer_error(done.error()));
   }).detach();
 }
 

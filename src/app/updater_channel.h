@@ -1,6 +1,6 @@
-// The updater and process controls as the page reaches them: four commands beside the command
-// bridge's eight, on the same message channel. Checks and installs run on worker threads and
-// answer later; download progress reaches the page as host events.
+// The bodies of the updater and process controls the command table offers the page. Checks and
+// installs run on worker threads and answer later; download progress reaches the page as host
+// events.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "shell/shell.h"
+#include "bridge/bridge.h"
 #include "update/updater.h"
 
 namespace talvex::app {
@@ -30,20 +30,15 @@ class UpdaterChannel {
 
   UpdaterChannel(update::Settings settings, Hooks hooks);
 
-  // Takes the request when it names one of:
-  //   updater_check                 -> null, or {"id", "version", "currentVersion", "date", "body"}
-  //   updater_download_and_install  {"id"} -> null once installed; events while downloading
-  //   process_restart               -> ends the process and starts the program again
-  //   process_exit                  {"code"?} -> ends the process
-  // and then calls reply exactly once. Answers false for any other request (the bridge's).
-  bool handle(const std::string& request_json, const shell::Reply& reply);
+  // The four controls, bound to this channel (which must outlive the table).
+  bridge::UpdaterControls controls();
 
   // How many found updates the channel keeps for a later install (the most recent ones).
   static constexpr std::size_t kKeptUpdates = 8;
 
  private:
-  void check(shell::Reply reply);
-  void install(std::uint64_t id, shell::Reply reply);
+  void check(Reply reply);
+  void install(std::uint64_t id, Reply reply);
 
   update::Updater updater_;
   Hooks hooks_;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/message.h"
 #include "common/scheme.h"
 
 namespace talvex::shell {
@@ -20,16 +21,10 @@ struct Asset {
   const char* mime = "application/octet-stream";
 };
 
-// Answer to one message from the page: a JSON text to resolve with, or an error to reject with.
-struct MessageAnswer {
-  bool ok = false;
-  std::string json;   // when ok
-  std::string error;  // when not ok
-};
-
-// Finishes one message from the page. May be called from any thread, at most once; the
-// promise settles on the main loop.
-using Reply = std::function<void(MessageAnswer)>;
+// Finishes one message from the page. May be called from any thread, once; the page's call
+// settles on the main loop.
+using talvex::MessageAnswer;
+using talvex::Reply;
 
 struct Config {
   std::string app_name;  // process name; also the name an automation session reports

@@ -1,16 +1,12 @@
 #include "update/manifest.h"
 
-#include <nlohmann/json.hpp>
-#include <set>
-#include <vector>
+#include "common/json.h"
 
 #include "update/version.h"
 
 namespace talvex::update {
 
 namespace {
-
-using Json = nlohmann::json;
 
 bool digits(std::string_view s, std::size_t pos, std::size_t n) {
   if (pos + n > s.size()) return false;
@@ -51,49 +47,13 @@ bool is_rfc3339(std::string_view s) {
   return false;
 }
 
-Result<Json> parse_without_duplicates(std::string_view text) {
-  std::vector<std::set<std::string>> stack;
-  std::string duplicate;
-  auto on_event = [&](int, Json::parse_event_t ev, Json& parsed) {
-    switch (ev) {
-      case Json::parse_event_t::object_start:
-        stack.emplace_back();
-        break;
-      case Json::parse_event_t::array_start:
-        stack.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        if (!stack.empty()) stack.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!stack.empty() && !stack.back().insert(parsed.get<std::string>()).second &&
-            duplicate.empty()) {
-          duplicate = parsed.get<std::string>();
-        }
-        break;
-      case Json::parse_event_t::value:
-        break;
-    }
-    return true;
-  };
-  Json doc;
-  try {
-    doc = Json::parse(text.begin(), text.end(), on_event);
-  } catch (const Json::exception& e) {
-    return err(std::string("update manifest: ") + e.what());
-  }
-  // Two readers of one manifest could otherwise pick different values of the same key.
-  if (!duplicate.empty()) return err("update manifest: duplicate member \"" + duplicate + "\"");
-  return doc;
-}
-
 }  // namespace
 
 Result<Manifest> parse_manifest(std::string_view json_text, std::string_view platform) {
-  auto parsed = parse_without_duplicates(json_text);
-  if (!parsed) return err(parsed.error());
-  const Json& doc = parsed.value();
+  // Duplicates are refused: two readers of one manifest could otherwise pick different values.
+  auto parsed = json::parse(json_text);
+  if (!parsed) return err("update manifest: " + parsed.error());
+  const json::Value& doc = parsed.value().value;
   if (!doc.is_object()) return err("update manifest: expected an object");
 
   Manifest m;
@@ -113,7 +73,7 @@ Result<Manifest> parse_manifest(std::string_view json_text, std::string_view pla
       m.notes = notes->get<std::string>();
     } else if (notes->is_array()) {
       std::string joined;
-      for (const Json& line : *notes) {
+      for (const json::Value& line : *notes) {
         if (!line.is_string()) return err("update manifest: \"notes\" holds a non-text item");
         if (!joined.empty()) joined += '\n';
         joined += line.get<std::string>();

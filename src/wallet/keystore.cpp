@@ -1,8 +1,8 @@
 #include "wallet/keystore.h"
 
-#include <nlohmann/json.hpp>
 #include <optional>
 
+#include "common/json.h"
 #include "crypto/crypto.h"
 #include "wallet/hex.h"
 #include "wallet/utf8.h"
@@ -11,96 +11,7 @@ namespace talvex::wallet {
 
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr const char* kDecryptFailed = "Incorrect password or corrupted file";
-
-// A streaming reader: only the three members of the top-level object are kept, so unknown
-// members (however large or deep) are skipped without building a document.
-class RecordReader : public nlohmann::json_sax<Json> {
- public:
-  std::optional<std::string> ciphertext, nonce, salt;
-  std::string error;
-
-  bool null() override { return scalar("null"); }
-  bool boolean(bool) override { return scalar("boolean"); }
-  bool number_integer(number_integer_t) override { return scalar("integer"); }
-  bool number_unsigned(number_unsigned_t) override { return scalar("integer"); }
-  bool number_float(number_float_t, const string_t&) override { return scalar("floating point"); }
-  bool binary(binary_t&) override { return scalar("binary"); }
-
-  bool string(string_t& val) override {
-    if (depth_ == 0) return fail("invalid type: string, expected an object `EncryptedKeystore`");
-    if (depth_ == 1 && current_ != nullptr) {
-      if (current_->has_value()) return fail("duplicate field `" + current_name_ + "`");
-      *current_ = val;
-    }
-    return true;
-  }
-
-  bool start_object(std::size_t) override { return open("map"); }
-  bool start_array(std::size_t) override { return open("sequence"); }
-  bool end_object() override { return close(); }
-  bool end_array() override { return close(); }
-
-  bool key(string_t& val) override {
-    if (depth_ != 1) return true;
-    current_name_ = val;
-    current_ = val == "ciphertext" ? &ciphertext
-               : val == "nonce"    ? &nonce
-               : val == "salt"     ? &salt
-                                   : nullptr;
-    return true;
-  }
-
-  bool parse_error(std::size_t, const std::string&,
-                   const nlohmann::detail::exception& ex) override {
-    error = ex.what();
-    return false;
-  }
-
- private:
-  int depth_ = 0;
-  std::optional<std::string>* current_ = nullptr;
-  std::string current_name_;
-
-  bool fail(std::string message) {
-    error = std::move(message);
-    return false;
-  }
-
-  bool known_member_type(const char* kind) {
-    if (current_ != nullptr && current_->has_value()) {
-      return fail("duplicate field `" + current_name_ + "`");
-    }
-    return fail(std::string("invalid type: ") + kind + ", expected a string for field `" +
-                current_name_ + "`");
-  }
-
-  bool scalar(const char* kind) {
-    if (depth_ == 0) {
-      return fail(std::string("invalid type: ") + kind +
-                  ", expected an object `EncryptedKeystore`");
-    }
-    if (depth_ == 1 && current_ != nullptr) return known_member_type(kind);
-    return true;
-  }
-
-  bool open(const char* kind) {
-    if (depth_ == 0 && std::string_view(kind) != "map") {
-      return fail(std::string("invalid type: ") + kind +
-                  ", expected an object `EncryptedKeystore`");
-    }
-    if (depth_ == 1 && current_ != nullptr) return known_member_type(kind);
-    ++depth_;
-    return true;
-  }
-
-  bool close() {
-    --depth_;
-    return true;
-  }
-};
 
 std::string_view as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -115,16 +26,32 @@ std::string write_record(const KeystoreRecord& record) {
 }
 
 Result<KeystoreRecord> read_record(std::string_view text) {
-  RecordReader reader;
-  const bool ok = Json::sax_parse(text.begin(), text.end(), &reader,
-                                  nlohmann::detail::input_format_t::json, /*strict=*/true);
-  if (!ok) return err(reader.error.empty() ? "invalid JSON" : reader.error);
-  for (auto [member, name] : {std::pair{&reader.ciphertext, "ciphertext"},
-                              std::pair{&reader.nonce, "nonce"}, std::pair{&reader.salt, "salt"}}) {
-    if (!member->has_value()) return err(std::string("missing field `") + name + "`");
+  // Members other than the three are ignored, however they look (repeats inside them too).
+  auto doc = json::parse(text, json::OnDuplicate::kRecord);
+  if (!doc) return err(doc.error());
+  const json::Value& v = doc.value().value;
+  if (!v.is_object()) {
+    return err("invalid type: " + json::kind_of(v) + ", expected an object `EncryptedKeystore`");
   }
-  return KeystoreRecord{std::move(*reader.ciphertext), std::move(*reader.nonce),
-                        std::move(*reader.salt)};
+  static constexpr const char* kMembers[] = {"ciphertext", "nonce", "salt"};
+  for (const json::Duplicate& d : doc.value().duplicates) {
+    for (const char* name : kMembers) {
+      if (d.path.empty() && d.name == name) return err("duplicate field `" + d.name + "`");
+    }
+  }
+  for (const char* name : kMembers) {
+    if (auto it = v.find(name); it != v.end() && !it->is_string()) {
+      return err("invalid type: " + json::kind_of(*it) + ", expected a string for field `" +
+                 name + "`");
+    }
+  }
+  std::string found[3];
+  for (int i = 0; i < 3; ++i) {
+    auto it = v.find(kMembers[i]);
+    if (it == v.end()) return err(std::string("missing field `") + kMembers[i] + "`");
+    found[i] = it->get<std::string>();
+  }
+  return KeystoreRecord{std::move(found[0]), std::move(found[1]), std::move(found[2])};
 }
 
 Result<std::string> seal_record(std::string_view text, std::string_view password) {
