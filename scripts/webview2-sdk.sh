@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Restores the WebView2 SDK (NuGet package Microsoft.Web.WebView2, the version pinned in
-# scripts/webview2-sdk/WebView2Sdk.csproj) with the dotnet client into a cache outside the
+# scripts/webview2/WebView2Sdk.csproj) with the dotnet client into a cache outside the
 # checkout, keyed by that version, and prints the SDK's native folder (include/, x64/...).
 # The machine's NuGet configuration decides where packages come from.
 #   ${TALVEX_CACHE:-$HOME/.cache/talvex}/webview2/<version>/native
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-project="$root/scripts/webview2-sdk/WebView2Sdk.csproj"
+project="$root/scripts/webview2/WebView2Sdk.csproj"
 cache="${TALVEX_CACHE:-$HOME/.cache/talvex}"
 
 log() { echo "webview2-sdk: $*" >&2; }
