@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -58,24 +59,29 @@ Com<T> retain(T* p) {
   return Com<T>(p);
 }
 
-// A WebView2 handler interface I (one Invoke method) served by a function.
-template <typename I, typename Signature>
-class Handler;
+// One interface a COM object of ours offers, with its IID.
+template <typename I, const IID& Id>
+struct Offers {
+  using type = I;
+  static constexpr const IID& id = Id;
+};
 
-template <typename I, typename... Args>
-class Handler<I, HRESULT(Args...)> final : public I {
+// Reference counting and QueryInterface for an object that offers the interfaces `Is`
+// (Offers<...> each); the first one also answers for IUnknown.
+template <typename... Is>
+class ComObject : public Is::type... {
  public:
-  Handler(const IID& iid, std::function<HRESULT(Args...)> fn) : iid_(iid), fn_(std::move(fn)) {}
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid_)) {
-      *out = static_cast<I*>(this);
-      AddRef();
-      return S_OK;
-    }
     *out = nullptr;
-    return E_NOINTERFACE;
+    using First = typename std::tuple_element_t<0, std::tuple<Is...>>::type;
+    if (IsEqualIID(riid, IID_IUnknown)) *out = static_cast<First*>(this);
+    ((*out == nullptr && IsEqualIID(riid, Is::id) ? * out = static_cast<typename Is::type*>(this)
+                                                  : nullptr),
+     ...);
+    if (*out == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -83,22 +89,47 @@ class Handler<I, HRESULT(Args...)> final : public I {
     if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  ComObject() = default;
+  virtual ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+// A WebView2 handler interface I (one Invoke method) served by a function.
+template <typename I, const IID& Id, typename Signature>
+class Handler;
+
+template <typename I, const IID& Id, typename... Args>
+class Handler<I, Id, HRESULT(Args...)> final : public ComObject<Offers<I, Id>> {
+ public:
+  explicit Handler(std::function<HRESULT(Args...)> fn) : fn_(std::move(fn)) {}
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return fn_(args...); }
 
  private:
-  const IID& iid_;
   std::function<HRESULT(Args...)> fn_;
-  std::atomic<ULONG> refs_{1};
 };
 
 template <typename I, typename... Args>
 auto invoke_signature(HRESULT (STDMETHODCALLTYPE I::*)(Args...)) -> HRESULT (*)(Args...);
 
-// make_handler<ICoreWebView2XHandler>(IID_ICoreWebView2XHandler, [](...) { ... return S_OK; })
-template <typename I, typename F>
-Com<I> make_handler(const IID& iid, F fn) {
+// make_handler<ICoreWebView2XHandler, IID_ICoreWebView2XHandler>([](...) { return S_OK; })
+template <typename I, const IID& Id, typename F>
+Com<I> make_handler(F fn) {
   using Signature = std::remove_pointer_t<decltype(invoke_signature(&I::Invoke))>;
-  return Com<I>(new Handler<I, Signature>(iid, std::move(fn)));
+  return Com<I>(new Handler<I, Id, Signature>(std::move(fn)));
+}
+
+// Serves one event of `target` with `fn`: (target->*add)(handler, &token). The handler's
+// interface is the add method's first parameter; `Id` is its IID. The registration lasts as
+// long as the target.
+template <const IID& Id, typename Target, typename Owner, typename I, typename F>
+HRESULT listen(Target* target, HRESULT (STDMETHODCALLTYPE Owner::*add)(I*, EventRegistrationToken*),
+               F fn) {
+  EventRegistrationToken token;
+  return (target->*add)(make_handler<I, Id>(std::move(fn)).get(), &token);
 }
 
 }  // namespace talvex::shell::webview2

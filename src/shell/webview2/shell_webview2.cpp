@@ -33,7 +33,10 @@ namespace talvex::shell {
 namespace {
 
 using webview2::Com;
+using webview2::ComObject;
+using webview2::listen;
 using webview2::make_handler;
+using webview2::Offers;
 using webview2::retain;
 
 // The first runtime that has custom-scheme registration; an older one cannot serve the page's
@@ -87,6 +90,17 @@ LPWSTR co_copy(const std::wstring& text) {
   return out;
 }
 
+// A property's text as the caller takes it: a copy it frees with CoTaskMemFree.
+HRESULT give(const std::wstring& text, LPWSTR* out) {
+  *out = co_copy(text);
+  return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT keep(LPCWSTR text, std::wstring& field) {
+  field = text != nullptr ? text : L"";
+  return S_OK;
+}
+
 std::string hresult_text(HRESULT hr) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
@@ -95,33 +109,14 @@ std::string hresult_text(HRESULT hr) {
 
 // --- environment options ------------------------------------------------------------------
 
-class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration {
+class SchemeRegistration final
+    : public ComObject<Offers<ICoreWebView2CustomSchemeRegistration,
+                              IID_ICoreWebView2CustomSchemeRegistration>> {
  public:
   SchemeRegistration(std::wstring name, std::vector<std::wstring> allowed_origins)
       : name_(std::move(name)), origins_(std::move(allowed_origins)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) ||
-        IsEqualIID(riid, IID_ICoreWebView2CustomSchemeRegistration)) {
-      *out = static_cast<ICoreWebView2CustomSchemeRegistration*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
-  HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* value) override {
-    *value = co_copy(name_);
-    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
-  }
+  HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* value) override { return give(name_, value); }
   HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* value) override {
     *value = secure_;
     return S_OK;
@@ -159,55 +154,26 @@ class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration {
   std::vector<std::wstring> origins_;
   BOOL secure_ = TRUE;
   BOOL authority_ = TRUE;
-  std::atomic<ULONG> refs_{1};
 };
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions4 {
+class EnvironmentOptions final
+    : public ComObject<
+          Offers<ICoreWebView2EnvironmentOptions, IID_ICoreWebView2EnvironmentOptions>,
+          Offers<ICoreWebView2EnvironmentOptions4, IID_ICoreWebView2EnvironmentOptions4>> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ICoreWebView2EnvironmentOptions)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    } else if (IsEqualIID(riid, IID_ICoreWebView2EnvironmentOptions4)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions4*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
-    *value = co_copy(arguments_);
-    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
+    return give(arguments_, value);
   }
   HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override {
-    arguments_ = value != nullptr ? value : L"";
-    return S_OK;
+    return keep(value, arguments_);
   }
-  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override {
-    *value = co_copy(language_);
-    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
-  }
-  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override {
-    language_ = value != nullptr ? value : L"";
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return give(language_, value); }
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override { return keep(value, language_); }
   HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
-    *value = co_copy(target_version_);
-    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
+    return give(target_version_, value);
   }
   HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override {
-    target_version_ = value != nullptr ? value : L"";
-    return S_OK;
+    return keep(value, target_version_);
   }
   HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
     *allow = FALSE;  // the page signs in nowhere with the Windows account
@@ -245,7 +211,6 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   std::wstring language_;
   std::wstring target_version_ = kMinimumRuntime;
   std::vector<Com<ICoreWebView2CustomSchemeRegistration>> schemes_;
-  std::atomic<ULONG> refs_{1};
 };
 
 // --- the window's state (window thread only, except where marked) --------------------------
@@ -542,88 +507,64 @@ HRESULT on_controller_created(HRESULT hr, ICoreWebView2Controller* controller) {
     c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, 0x0b, 0x0c, 0x10});  // no white flash
   }
 
-  EventRegistrationToken token;
-  view->add_NavigationStarting(
-      make_handler<ICoreWebView2NavigationStartingEventHandler>(
-          IID_ICoreWebView2NavigationStartingEventHandler,
-          [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            return on_navigation_starting(args, true);
-          })
-          .get(),
-      &token);
-  view->add_FrameNavigationStarting(
-      make_handler<ICoreWebView2NavigationStartingEventHandler>(
-          IID_ICoreWebView2NavigationStartingEventHandler,
-          [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            return on_navigation_starting(args, false);
-          })
-          .get(),
-      &token);
+  listen<IID_ICoreWebView2NavigationStartingEventHandler>(
+      view, &ICoreWebView2::add_NavigationStarting,
+      [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        return on_navigation_starting(args, true);
+      });
+  listen<IID_ICoreWebView2NavigationStartingEventHandler>(
+      view, &ICoreWebView2::add_FrameNavigationStarting,
+      [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        return on_navigation_starting(args, false);
+      });
   // The page gets no second view: a window it asks for opens in the system browser (http and
   // https only), like the update's download page.
-  view->add_NewWindowRequested(
-      make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
-          IID_ICoreWebView2NewWindowRequestedEventHandler,
-          [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            args->put_Handled(TRUE);
-            LPWSTR raw = nullptr;
-            if (SUCCEEDED(args->get_Uri(&raw))) open_in_browser(take(raw));
-            return S_OK;
-          })
-          .get(),
-      &token);
+  listen<IID_ICoreWebView2NewWindowRequestedEventHandler>(
+      view, &ICoreWebView2::add_NewWindowRequested,
+      [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        args->put_Handled(TRUE);
+        LPWSTR raw = nullptr;
+        if (SUCCEEDED(args->get_Uri(&raw))) open_in_browser(take(raw));
+        return S_OK;
+      });
   // Camera, microphone, location, notifications, clipboard reading ...: the page needs none.
-  view->add_PermissionRequested(
-      make_handler<ICoreWebView2PermissionRequestedEventHandler>(
-          IID_ICoreWebView2PermissionRequestedEventHandler,
-          [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
-            args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
-            return S_OK;
-          })
-          .get(),
-      &token);
+  listen<IID_ICoreWebView2PermissionRequestedEventHandler>(
+      view, &ICoreWebView2::add_PermissionRequested,
+      [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+        args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+        return S_OK;
+      });
   if (auto v4 = g_app->view.as<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
-    v4->add_DownloadStarting(make_handler<ICoreWebView2DownloadStartingEventHandler>(
-                                 IID_ICoreWebView2DownloadStartingEventHandler,
-                                 [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
-                                   args->put_Cancel(TRUE);
-                                   return S_OK;
-                                 })
-                                 .get(),
-                             &token);
+    listen<IID_ICoreWebView2DownloadStartingEventHandler>(
+        v4.get(), &ICoreWebView2_4::add_DownloadStarting,
+        [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+          args->put_Cancel(TRUE);
+          return S_OK;
+        });
   }
-  view->add_ProcessFailed(
-      make_handler<ICoreWebView2ProcessFailedEventHandler>(
-          IID_ICoreWebView2ProcessFailedEventHandler,
-          [](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-            COREWEBVIEW2_PROCESS_FAILED_KIND kind;
-            if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
-            if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-              fail_later("the webview's browser process ended");
-            } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
-                       kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
-              g_app->view->Reload();  // a new load: the UI starts over, as after a restart
-            }
-            return S_OK;
-          })
-          .get(),
-      &token);
-  view->add_WebMessageReceived(
-      make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-          IID_ICoreWebView2WebMessageReceivedEventHandler,
-          [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-            return on_web_message(args);
-          })
-          .get(),
-      &token);
-  view->add_WebResourceRequested(
-      make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
-          IID_ICoreWebView2WebResourceRequestedEventHandler,
-          [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-            return on_resource_requested(args);
-          })
-          .get(),
-      &token);
+  listen<IID_ICoreWebView2ProcessFailedEventHandler>(
+      view, &ICoreWebView2::add_ProcessFailed,
+      [](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+        COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+        if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+          fail_later("the webview's browser process ended");
+        } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
+                   kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+          g_app->view->Reload();  // a new load: the UI starts over, as after a restart
+        }
+        return S_OK;
+      });
+  listen<IID_ICoreWebView2WebMessageReceivedEventHandler>(
+      view, &ICoreWebView2::add_WebMessageReceived,
+      [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        return on_web_message(args);
+      });
+  listen<IID_ICoreWebView2WebResourceRequestedEventHandler>(
+      view, &ICoreWebView2::add_WebResourceRequested,
+      [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        return on_resource_requested(args);
+      });
   view->AddWebResourceRequestedFilter((std::wstring(wide(kAppOrigin)) + L"/*").c_str(),
                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   for (const std::string& scheme : g_app->scheme_names) {
@@ -647,10 +588,10 @@ HRESULT on_environment_created(HRESULT hr, ICoreWebView2Environment* environment
   }
   g_app->environment = retain(environment);
   hr = environment->CreateCoreWebView2Controller(
-      g_app->window,
-      make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-          IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, on_controller_created)
-          .get());
+      g_app->window, make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                  IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+                         on_controller_created)
+                         .get());
   if (FAILED(hr)) retry_or_fail("the webview could not be created", hr);
   return S_OK;
 }
@@ -671,8 +612,9 @@ void create_environment() {
   const HRESULT hr = ::CreateCoreWebView2EnvironmentWithOptions(
       nullptr, g_app->user_data.c_str(),
       static_cast<ICoreWebView2EnvironmentOptions*>(options.get()),
-      make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-          IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, on_environment_created)
+      make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                   IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+          on_environment_created)
           .get());
   if (FAILED(hr)) retry_or_fail("the webview environment could not be created", hr);
 }
