@@ -457,10 +457,7 @@ HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, b
   const std::string uri = take(raw);
   args->get_IsUserInitiated(&user);
   const webview2::Navigation decision = webview2::decide_navigation(uri, user != FALSE);
-  if (decision == webview2::Navigation::kAllow) {
-    if (main_frame) ++g_app->page;
-    return S_OK;
-  }
+  if (decision == webview2::Navigation::kAllow) return S_OK;
   args->put_Cancel(TRUE);
   if (main_frame && decision == webview2::Navigation::kOpenInBrowser) open_in_browser(uri);
   return S_OK;
@@ -516,6 +513,13 @@ HRESULT on_controller_created(HRESULT hr, ICoreWebView2Controller* controller) {
       view, &ICoreWebView2::add_FrameNavigationStarting,
       [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
         return on_navigation_starting(args, false);
+      });
+  // A new document: answers to the last one's calls must not reach it.
+  listen<IID_ICoreWebView2ContentLoadingEventHandler>(
+      view, &ICoreWebView2::add_ContentLoading,
+      [](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        ++g_app->page;
+        return S_OK;
       });
   // The page gets no second view: a window it asks for opens in the system browser (http and
   // https only), like the update's download page.
@@ -795,12 +799,12 @@ int run(const Config& config) {
   // Missing or too old: say so and offer the download, instead of a window that never fills.
   LPWSTR version = nullptr;
   const HRESULT found = ::GetAvailableCoreWebView2BrowserVersionString(nullptr, &version);
-  int older = -1;
+  int order = -1;  // of the runtime found against the floor
   if (SUCCEEDED(found) && version != nullptr) {
-    ::CompareBrowserVersions(version, kMinimumRuntime, &older);
+    ::CompareBrowserVersions(version, kMinimumRuntime, &order);
   }
   ::CoTaskMemFree(version);
-  if (older < 0) {
+  if (order < 0) {
     std::fprintf(stderr, "error while running the application: no WebView2 runtime %ls or newer\n",
                  kMinimumRuntime);
     runtime_missing(config.title);
