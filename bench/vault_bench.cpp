@@ -3,15 +3,15 @@
 // layer, JSON, hex, file write with fsync) on top of the key derivation it cannot avoid.
 // Goal: each ratio at most 1.10. Usage: vault_bench [rounds]
 #include <openssl/evp.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "testing/temp_home.h"
 #include "wallet/keystore.h"
 #include "wallet/wallet.h"
 
@@ -39,9 +39,8 @@ double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 21;
-  std::string home = (std::filesystem::temp_directory_path() / "talvex-bench-XXXXXX").string();
-  if (mkdtemp(home.data()) == nullptr) return 1;
-  setenv("HOME", home.c_str(), 1);
+  // A scratch profile folder, on Windows too (test builds read it from the environment).
+  const talvex::testing::TempHome home;
 
   const std::string phrase =
       "legal winner thank year wave sausage worth useful legal winner thank yellow";
@@ -64,7 +63,6 @@ int main(int argc, char** argv) {
       ok &= r.ok() && r.value() == phrase;
     }));
   }
-  std::filesystem::remove_all(home);
   if (!ok) {
     std::fprintf(stderr, "a measured operation failed\n");
     return 1;

@@ -134,6 +134,14 @@ function(talvex_generate_profile_header profile_file header_out)
   if(NOT version MATCHES "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$")
     message(FATAL_ERROR "profile ${profile}: app.version must be MAJOR.MINOR.PATCH, not \"${version}\"")
   endif()
+  # For the build itself (the Windows version resource, the installer).
+  _talvex_json_get(product "${json}" app productName)
+  _talvex_json_get(package "${json}" app packageName)
+  _talvex_json_get(description "${json}" app description)
+  set(TALVEX_VERSION "${version}" PARENT_SCOPE)
+  set(TALVEX_PRODUCT_NAME "${product}" PARENT_SCOPE)
+  set(TALVEX_PACKAGE_NAME "${package}" PARENT_SCOPE)
+  set(TALVEX_DESCRIPTION "${description}" PARENT_SCOPE)
 
   # The update feed's public key (Base64 of the minisign .pub file).
   _talvex_json_get(pubkey "${json}" update pubkey)

@@ -13,11 +13,47 @@
 # The manifest is written to <out>/download/desktop/latest.json and
 # <out>/api/desktop/latest.json, the paths of the two feed endpoints. With --pubkey each
 # signature is checked with minisign -V before the manifest is written.
+#
+# Windows (Authenticode, so SmartScreen and virus scanners see a known publisher): with
+# --authenticode-cert CERT.pem --authenticode-key KEY.pem every windows-x86_64 artifact is
+# signed with osslsigncode before its minisign signature is made (the updater verifies the
+# final bytes). The program inside the installer is signed before the installer is built:
+#   scripts/release-sign.sh authenticode --cert CERT.pem --key KEY.pem FILE...   (in place)
 set -euo pipefail
 
-usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+# --- Windows: Authenticode --------------------------------------------------------------------
+# Signs FILE in place (SHA-256, the product's name); checks the result with osslsigncode verify
+# against the certificate itself when it is self-signed, else just that a signature is there.
+authenticode_sign() {
+  local cert="$1" key="$2" file="$3"
+  command -v osslsigncode >/dev/null || { echo "release-sign: osslsigncode not found" >&2; return 1; }
+  osslsigncode sign -certs "$cert" -key "$key" -h sha256 -n "TALVEX Treasury Terminal" \
+    -in "$file" -out "$file.signed" >/dev/null
+  mv "$file.signed" "$file"
+  osslsigncode verify -in "$file" -CAfile "$cert" >/dev/null 2>&1 ||
+    osslsigncode extract-signature -in "$file" -out /dev/null >/dev/null
+}
+if [[ "${1:-}" == "authenticode" ]]; then
+  shift
+  cert="" akey=""
+  while [[ $# -gt 0 && "$1" == --* ]]; do
+    case "$1" in
+      --cert) cert="$2"; shift 2 ;;
+      --key) akey="$2"; shift 2 ;;
+      *) echo "release-sign: unknown argument $1" >&2; exit 2 ;;
+    esac
+  done
+  [[ -n "$cert" && -n "$akey" && $# -gt 0 ]] || { echo "usage: release-sign.sh authenticode --cert C --key K FILE..." >&2; exit 2; }
+  for f in "$@"; do authenticode_sign "$cert" "$akey" "$f"; done
+  echo "release-sign: Authenticode-signed $# file(s)"
+  exit 0
+fi
+# -----------------------------------------------------------------------------------------------
+
+usage() { sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 version="" key="" out="" notes="" notes_file="" pub_date="" pubkey="" legacy=0
+ac_cert="" ac_key=""
 platforms=() files=() urls=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -29,6 +65,8 @@ while [[ $# -gt 0 ]]; do
     --pub-date) pub_date="$2"; shift 2 ;;
     --pubkey) pubkey="$2"; shift 2 ;;
     --legacy) legacy=1; shift ;;
+    --authenticode-cert) ac_cert="$2"; shift 2 ;;
+    --authenticode-key) ac_key="$2"; shift 2 ;;
     --artifact)
       [[ $# -ge 4 ]] || usage
       platforms+=("$2"); files+=("$3"); urls+=("$4"); shift 4 ;;
@@ -57,6 +95,9 @@ entries=()
 for i in "${!files[@]}"; do
   file="${files[$i]}"
   [[ -f "$file" ]] || { echo "release-sign: no file $file" >&2; exit 1; }
+  if [[ "${platforms[$i]}" == windows-* && -n "$ac_cert" ]]; then
+    authenticode_sign "$ac_cert" "$ac_key" "$file"
+  fi
   comment="version:${plain_version} platform:${platforms[$i]} timestamp:$(date +%s) file:$(basename "$file")"
   flags=()
   [[ $legacy -eq 1 ]] && flags+=(-l)

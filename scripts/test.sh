@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up (scripts/setup.sh) and runs every test: host tests (ctest), the demo network check,
-# and the end-to-end tests in the real window. Exits non-zero if any part fails.
+# the end-to-end tests in the real window, and the Windows program under Wine. Exits non-zero
+# if any part fails.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -72,6 +73,13 @@ e2e() {
   return $rc
 }
 run_part "end-to-end" e2e
+
+# The Windows program: cross-built with mingw-w64 (dependencies cached outside the checkout),
+# its host tests and the bridge driver under Wine, the installer and the updater under Wine.
+run_part "windows: cross-build" "$root/scripts/test-windows.sh" build
+run_part "windows: host tests (wine)" "$root/scripts/test-windows.sh" host
+run_part "windows: bridge end to end (wine)" "$root/scripts/test-windows.sh" bridge
+run_part "windows: installer, signing and update (wine)" "$root/scripts/test-windows.sh" installer
 
 echo
 if [ ${#failed[@]} -gt 0 ]; then

@@ -18,6 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using testing::bridge_session;
+using testing::entries_in;
+using testing::os_error;
+using testing::OsError;
 using testing::read_text;
 using testing::TempHome;
 using testing::write_text;
@@ -32,9 +35,11 @@ std::string set_key(const std::string& key) {
   return ordered_json{{"cmd", "set_active_key"}, {"args", {{"key", key}}}}.dump();
 }
 
+std::string utf8(const fs::path& p) { return testing::utf8_of(p); }
+
 std::string encrypt(const fs::path& in, const fs::path& out) {
   return ordered_json{{"cmd", "encrypt_audio"},
-                      {"args", {{"inputPath", in.string()}, {"outputPath", out.string()}}}}
+                      {"args", {{"inputPath", utf8(in)}, {"outputPath", utf8(out)}}}}
       .dump();
 }
 
@@ -42,7 +47,7 @@ std::string fetch(const std::string& uri) {
   return ordered_json{{"scheme", "talvex-audio"}, {"uri", uri}}.dump();
 }
 
-std::string uri_for(const fs::path& p) { return "talvex-audio://localhost" + p.string(); }
+std::string uri_for(const fs::path& p) { return testing::audio_uri(p); }
 
 std::string unbase64(const std::string& in) {
   auto val = [](char c) -> int {
@@ -84,10 +89,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     start = end == std::string::npos ? text.size() : end + 1;
   }
   return out;
-}
-
-std::size_t entries_in(const fs::path& dir) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
 }
 
 class AudioBridge : public ::testing::Test {
@@ -149,19 +150,18 @@ TEST_F(AudioBridge, EncryptFailuresWriteNothing) {
     const char* name;
     fs::path input;
     fs::path output;
-    const char* error;
+    std::string error;
   } cases[] = {
       {"output folder missing", in, music() / "missing" / "a.tvx",
-       "No such file or directory (os error 2)"},
-      {"input missing", music() / "none.mp3", music() / "x.tvx",
-       "No such file or directory (os error 2)"},
-      {"input is a folder", music(), music() / "y.tvx", "Is a directory (os error 21)"},
-      {"output is a folder", in, home_.path(), "Is a directory (os error 21)"},
+       os_error(OsError::kFolderNotFound)},
+      {"input missing", music() / "none.mp3", music() / "x.tvx", os_error(OsError::kFileNotFound)},
+      {"input is a folder", music(), music() / "y.tvx", os_error(OsError::kIsAFolder)},
+      {"output is a folder", in, home_.path(), os_error(OsError::kIsAFolder)},
       // The system call would stop at the NUL: a.mp3 would be read, b.tvx written.
-      {"NUL in the input path", in.string() + std::string("\0.txt", 5), music() / "z.tvx",
-       "Invalid argument (os error 22)"},
-      {"NUL in the output path", in, (music() / "b.tvx").string() + std::string("\0.x", 3),
-       "Invalid argument (os error 22)"},
+      {"NUL in the input path", utf8(in) + std::string("\0.txt", 5), music() / "z.tvx",
+       os_error(OsError::kInvalidName)},
+      {"NUL in the output path", in, utf8(music() / "b.tvx") + std::string("\0.x", 3),
+       os_error(OsError::kInvalidName)},
   };
   std::vector<std::string> lines = {set_key(kKeyA)};
   for (const auto& c : cases) lines.push_back(encrypt(c.input, c.output));
@@ -178,6 +178,7 @@ TEST_F(AudioBridge, EncryptFailuresWriteNothing) {
 // The write fails part-way (file size limit); the file at the output path, here the input
 // itself, stays as it was and no temporary file remains.
 TEST_F(AudioBridge, FailedWriteKeepsTheOldFile) {
+  if (!testing::kHasPosixShell) GTEST_SKIP() << "needs a POSIX shell's ulimit -f";
   const fs::path f = music() / "big.mp3";
   const std::string plain = fake_mp3(1 << 20, 11);
   write_text(f, plain);
@@ -206,7 +207,8 @@ TEST_F(AudioBridge, SchemeAnswers) {
   write_text(music() / "song.mp3", song);
   write_text(music() / "empty.mp3", "");
   write_text(music() / "my song.mp3", song);
-  write_text(music() / "\xE6\x88\x91\xE7\x9A\x84\xE6\xAD\x8C.mp3", song);  // 我的歌
+  // 我的歌, named in UTF-8 (a narrow path would be read in the ANSI code page on Windows).
+  write_text(music() / std::filesystem::path(u8"\u6211\u7684\u6b4c.mp3"), song);
   write_text(music() / "100%zz.mp3", song);
   write_text(music() / "legacy.tvx", [&] {
     // Containers written before nonces were stored: ciphertext || tag under the zero nonce.
@@ -247,7 +249,7 @@ TEST_F(AudioBridge, SchemeAnswers) {
       {"missing folder", base + "/none/a.tvx", 500, "Encrypted audio file not found", nullptr},
       {"escaped NUL names nothing", base + "/a.tvx%00.mp3", 500, "Encrypted audio file not found",
        nullptr},
-      {"folder", base + "/folder.tvx", 500, "Is a directory (os error 21)", nullptr},
+      {"folder", base + "/folder.tvx", 500, os_error(OsError::kIsAFolder), nullptr},
   };
   const std::vector<Case> no_key = {
       {"no key: container served raw", base + "/a.tvx", 200, a_raw, &kRaw},

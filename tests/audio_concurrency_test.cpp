@@ -52,12 +52,11 @@ TEST(AudioConcurrency, EveryAnswerIsMadeUnderOneKey) {
     senders.emplace_back([&, t] {
       for (int i = t; i < kRequests; i += 4) {
         const fs::path p = home.path() / (i % 2 ? "a.tvx" : "b.tvx");
-        handler("talvex-audio://localhost" + p.string() + "?n=" + std::to_string(i),
-                [answers, i](SchemeResponse r) {
-                  std::lock_guard<std::mutex> lock(answers->m);
-                  answers->got.emplace_back(i, std::move(r));
-                  answers->cv.notify_all();
-                });
+        handler(testing::audio_uri(p) + "?n=" + std::to_string(i), [answers, i](SchemeResponse r) {
+          std::lock_guard<std::mutex> lock(answers->m);
+          answers->got.emplace_back(i, std::move(r));
+          answers->cv.notify_all();
+        });
       }
     });
   }
@@ -90,7 +89,7 @@ TEST(AudioConcurrency, EveryAnswerIsMadeUnderOneKey) {
   // Shared: the worker may still be inside set_value when get() returns.
   auto next = std::make_shared<std::promise<SchemeResponse>>();
   auto future = next->get_future();
-  handler("talvex-audio://localhost" + (home.path() / "b.tvx").string(),
+  handler(testing::audio_uri(home.path() / "b.tvx"),
           [next](SchemeResponse r) { next->set_value(std::move(r)); });
   EXPECT_TRUE(future.get().body == plain_b);
   RecordProperty("opened", opened);

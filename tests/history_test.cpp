@@ -1,11 +1,11 @@
+#include "history/history.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 
-#include "history/history.h"
+#include "platform/os.h"
 #include "testing/temp_home.h"
 
 namespace talvex::history {
@@ -27,7 +27,7 @@ class HistoryTest : public ::testing::Test {
   }
   void exec(const char* sql) {
     sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(platform::path_to_utf8(db_).c_str(), &h), SQLITE_OK);
     char* msg = nullptr;
     ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
     sqlite3_close(h);
@@ -116,25 +116,17 @@ TEST_F(HistoryTest, MissingTableReportsSqliteMessage) {
   EXPECT_EQ(ins.error(), "no such table: tx_history");
 }
 
+// Another connection (here: in this process, as another program would hold it) keeps the
+// write lock past the busy timeout.
 TEST_F(HistoryTest, WriteLockHeldPastBusyTimeoutFails) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    sqlite3* h = nullptr;
-    sqlite3_open(db_.c_str(), &h);
-    sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    (void)!write(ready[1], "x", 1);
-    sleep(8);
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(platform::path_to_utf8(db_).c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   auto start = std::chrono::steady_clock::now();
   auto r = cache_transaction(tx("locked", 1));
   auto waited = std::chrono::steady_clock::now() - start;
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "database is locked");
   EXPECT_GE(waited, std::chrono::milliseconds(4500));
@@ -162,6 +154,21 @@ TEST(HistoryInit, CreatesDataDirectoryAndKeepsExistingRows) {
   ASSERT_TRUE(rows.ok());
   ASSERT_EQ(rows.value().size(), 1u);
   EXPECT_EQ(rows.value()[0].tx_hash, "kept");
+}
+
+// A profile folder with a non-ASCII name (C:\Users\张三): SQLite is given the path in UTF-8.
+TEST(HistoryInit, ProfileFolderWithAChineseName) {
+  TempHome home;
+  const auto profile = home.path() / platform::path_from_utf8("\xE5\xBC\xA0\xE4\xB8\x89");
+  std::filesystem::create_directories(profile);
+  testing::set_profile(profile);
+  ASSERT_TRUE(initialize_at_startup().ok());
+  ASSERT_TRUE(cache_transaction(tx("zh", 5)).ok());
+  EXPECT_TRUE(std::filesystem::is_regular_file(profile / ".talvex" / "cache.db"));
+  auto rows = get_cached_transactions();
+  ASSERT_TRUE(rows.ok()) << rows.error();
+  ASSERT_EQ(rows.value().size(), 1u);
+  EXPECT_EQ(rows.value()[0].tx_hash, "zh");
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 #include "app/host.h"
 
 #include <cstdio>
-#include <vector>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "app/updater_channel.h"
-#ifndef _WIN32
 #include "app/icons.h"
-#endif
+#include "app/updater_channel.h"
 #include "audio/audio.h"
 #include "bridge/bridge.h"
 #include "history/history.h"
+#include "platform/os.h"
 #include "talvex_config.h"
 #include "wallet/wallet.h"
 
@@ -54,9 +53,8 @@ int run(const Options& options) {
   config.title = std::string(config::kWindowTitle);
   config.width = config::kWindowWidth;
   config.height = config::kWindowHeight;
-#ifndef _WIN32
-  config.icons = window_icons();
-#endif
+  // Windows builds carry the icon as the program's resource, and link no PNG images.
+  if constexpr (platform::kWindowIconFromImages) config.icons = window_icons();
   config.content_security_policy = std::string(config::kContentSecurityPolicy);
   config.find_asset = find_ui_asset;
   config.schemes.emplace("talvex-audio", audio::make_scheme_handler(state));

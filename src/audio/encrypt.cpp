@@ -14,7 +14,7 @@ Result<std::string> encrypt_audio(wallet::ActiveWalletState& state, const std::s
   std::lock_guard<std::mutex> lock(state.mutex);
   if (!state.key) return err("Wallet not unlocked");
 
-  Result<std::string> plain = platform::read_file(path_from_utf8(input_path));
+  Result<std::string> plain = platform::read_file(platform::path_from_utf8(input_path));
   if (!plain) return err(plain.error());
 
   AudioKey key = derive_audio_key(*state.key);
@@ -25,7 +25,8 @@ Result<std::string> encrypt_audio(wallet::ActiveWalletState& state, const std::s
 
   // Through a temporary file and a rename: a failed write, or an output path equal to the
   // input path, never destroys what was at the output path before.
-  if (auto written = platform::atomic_replace(path_from_utf8(output_path), *container); !written) {
+  if (auto written = platform::atomic_replace(platform::path_from_utf8(output_path), *container);
+      !written) {
     return err(written.error());
   }
   return std::string("Audio encrypted successfully");

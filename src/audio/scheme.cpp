@@ -94,15 +94,11 @@ std::string file_path_from_uri(std::string_view uri, PathStyle style) {
   return path;
 }
 
-std::filesystem::path path_from_utf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 SchemeResponse serve_audio_file(std::string_view path_text, std::string_view key) {
   static constexpr std::string_view kNotFound = "Encrypted audio file not found";
   // An escaped NUL would cut the name short at the system call and open another file.
   if (path_text.find('\0') != std::string_view::npos) return failure(std::string(kNotFound));
-  const std::filesystem::path path = path_from_utf8(path_text);
+  const std::filesystem::path path = platform::path_from_utf8(path_text);
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) return failure(std::string(kNotFound));

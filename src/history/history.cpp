@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace talvex::history {
@@ -48,7 +49,7 @@ Result<Db> open(const std::filesystem::path& path) {
   sqlite3* raw = nullptr;
   const int flags =
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  int rc = sqlite3_open_v2(platform::path_to_utf8(path).c_str(), &raw, flags, nullptr);
   Db db(raw);
   if (rc != SQLITE_OK) return err(message_of(raw, rc));
   sqlite3_extended_result_codes(raw, 1);

@@ -1,4 +1,5 @@
-// A blocking HTTP GET over libcurl for the updater (http and https only).
+// A blocking HTTP GET for the updater (http and https only): libcurl on Linux (http.cpp),
+// WinHTTP on Windows (windows/http_winhttp.cpp), chosen in src/CMakeLists.txt.
 #pragma once
 
 #include <chrono>

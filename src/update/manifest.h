@@ -6,15 +6,12 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "platform/os.h"
 
 namespace talvex::update {
 
 // The manifest's platform entry this build reads.
-#if defined(_WIN32)
-inline constexpr std::string_view kPlatformKey = "windows-x86_64";
-#else
-inline constexpr std::string_view kPlatformKey = "linux-x86_64";
-#endif
+inline constexpr std::string_view kPlatformKey = platform::kUpdatePlatform;
 
 struct Manifest {
   std::string version;                  // the semantic version without a leading "v"

@@ -17,6 +17,10 @@ Result<std::filesystem::path> running_program();
 Result<void> install_artifact(std::string_view bytes, const std::string& version,
                               const std::filesystem::path& program);
 
+// Windows: removes the installers that earlier installs wrote to the temp folder and that are
+// no longer running. Linux writes no installer.
+void remove_finished_installers();
+
 // Replaces this process with `program`, passing the arguments this process was started with.
 Result<void> restart_program(const std::filesystem::path& program);
 

@@ -32,6 +32,9 @@ std::optional<std::string> signed_platform(std::string_view comment) {
 }
 
 Result<std::optional<Update>> Updater::check() const {
+  // An installer started by the last install has done its work by the time the program checks
+  // again (it started this program).
+  detail::remove_finished_installers();
   if (settings_.endpoints.empty()) return err("update check failed: no feed endpoints configured");
   detail::GetOptions get;
   get.connect_timeout = settings_.connect_timeout;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The installer's WebView2 runtime check (scripts/webview2/runtime-check.nsh) against the
+# The installer's WebView2 runtime check (packaging/windows/webview2_runtime.nsh) against the
 # registry values the runtime documents, under Wine: a tiny silent installer built with the
 # same include reports what the check found for each registry state.
 #   tests/installer/webview2_runtime_check_test.sh [wine]
@@ -23,7 +23,9 @@ trap 'clear_keys; rm -rf "$work"' EXIT
 cat >"$work/probe.nsi" <<NSI
 Unicode true
 Target amd64-unicode
-!include "$root/scripts/webview2/runtime-check.nsh"
+!include "LogicLib.nsh"
+Var Passive
+!include "$root/packaging/windows/webview2_runtime.nsh"
 OutFile "probe.exe"
 RequestExecutionLevel user
 SilentInstall silent
@@ -38,10 +40,9 @@ Section
   FileWrite \$4 "[\$2] \$3 \$0 \$1"
   FileClose \$4
 SectionEnd
-; Compiled, never run here: it asks the user.
+; Compiled, never run here: it asks the user (and skips itself when silent).
 Function .onGUIEnd
-  IfSilent +2
-  Call TalvexCheckWebView2Runtime
+  !insertmacro TALVEX_CHECK_WEBVIEW2_RUNTIME
 FunctionEnd
 NSI
 if ! (cd "$work" && makensis -V2 probe.nsi >"$work/makensis.log" 2>&1); then

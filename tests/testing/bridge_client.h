@@ -23,6 +23,8 @@ inline std::vector<nlohmann::ordered_json> bridge_session(const std::filesystem:
   std::string line;
   std::string other;
   while (std::getline(ss, line)) {
+    // The Windows driver's standard output is in text mode: its lines end in CRLF.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line.front() == '{') {
       out.push_back(nlohmann::ordered_json::parse(line));
     } else {

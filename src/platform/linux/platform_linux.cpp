@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
+#include "platform/detail.h"
 #include "platform/platform.h"
 
 namespace talvex::platform {
@@ -26,6 +25,8 @@ std::optional<std::filesystem::path> profile_folder() {
   }
   return std::nullopt;
 }
+
+std::string os_error_text(const std::error_code& ec) { return os_error_text(ec.value()); }
 
 std::string os_error_text(int code) {
   char buf[256];
@@ -55,34 +56,6 @@ bool has_nul(const std::filesystem::path& path) {
   return path.native().find('\0') != std::string::npos;
 }
 
-std::string temp_prefix_for(const std::filesystem::path& target) {
-  return "." + target.filename().string() + ".tmp-";
-}
-
-// A write killed part-way leaves its temporary file behind. The next successful write of the
-// same target removes those that have not changed for a minute: a live writer's is younger.
-void remove_stale_temporaries(const std::filesystem::path& dir,
-                              const std::filesystem::path& target) {
-  const std::string prefix = temp_prefix_for(target);
-  const auto cutoff = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::error_code item;
-    if (!entry.is_regular_file(item) || item) continue;
-    const auto changed = entry.last_write_time(item);
-    if (!item && changed < cutoff) std::filesystem::remove(entry.path(), item);
-  }
-}
-
-std::string temp_name_for(const std::filesystem::path& target) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char suffix[17];
-  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-  return temp_prefix_for(target) + suffix;
-}
-
 }  // namespace
 
 Result<void> atomic_replace(const std::filesystem::path& target, std::string_view bytes,
@@ -90,7 +63,7 @@ Result<void> atomic_replace(const std::filesystem::path& target, std::string_vie
   if (has_nul(target)) return err(os_error_text(EINVAL));
   const std::filesystem::path dir =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  const std::filesystem::path tmp = dir / temp_name_for(target);
+  const std::filesystem::path tmp = detail::temp_name_for(target);
   const mode_t open_mode = mode == FileMode::kShared      ? 0644
                            : mode == FileMode::kOwnerOnly ? 0600
                                                           : 0700;
@@ -120,9 +93,23 @@ Result<void> atomic_replace(const std::filesystem::path& target, std::string_vie
     ::fsync(dfd);
     ::close(dfd);
   }
-  remove_stale_temporaries(dir, target);
+  detail::remove_stale_temporaries(target);
   return {};
 }
+
+namespace detail {
+
+std::optional<std::string> create_data_folder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return os_error_text(ec);
+  // It holds the vault and the transfer history: the owner's alone (an existing folder is
+  // left as the user keeps it).
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+  return std::nullopt;
+}
+
+}  // namespace detail
 
 Result<std::string> read_file(const std::filesystem::path& path) {
   if (has_nul(path)) return err(os_error_text(EINVAL));

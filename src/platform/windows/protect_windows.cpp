@@ -1,7 +1,9 @@
 // DPAPI: the blob is bound to the current Windows user. No description, no extra entropy, no
 // prompt, and CRYPTPROTECT_UI_FORBIDDEN so that no dialog can ever appear.
-#include <dpapi.h>
+// windows.h first: dpapi.h relies on its types.
 #include <windows.h>
+//
+#include <dpapi.h>
 
 #include <climits>
 

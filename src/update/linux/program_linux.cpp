@@ -51,6 +51,8 @@ Result<void> install_artifact(std::string_view bytes, const std::string& /*versi
   return {};
 }
 
+void remove_finished_installers() {}  // the artifact is written over the program itself
+
 Result<void> restart_program(const std::filesystem::path& program) {
   auto cmdline = platform::read_file("/proc/self/cmdline");
   if (!cmdline) return err("restart failed: " + cmdline.error());

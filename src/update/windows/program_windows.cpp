@@ -2,10 +2,7 @@
 // and started in passive mode ("/P": progress shown, no questions; the installer build must
 // accept that switch and start the program again when it is done). Starting it ends this
 // process, because the installer replaces files the process holds open.
-// windows.h must come first: shellapi.h relies on its types.
 #include <windows.h>
-//
-#include <shellapi.h>
 
 #include <vector>
 
@@ -41,18 +38,40 @@ Result<void> install_artifact(std::string_view bytes, const std::string& version
   const std::filesystem::path installer =
       std::filesystem::path(temp_dir) /
       std::filesystem::path("talvex-update-" + version + "-setup.exe");
+  remove_finished_installers();
   if (auto w = platform::atomic_replace(installer, bytes); !w) {
     return err("cannot write the installer: " + w.error());
   }
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOASYNC;
-  info.lpVerb = L"open";
-  info.lpFile = installer.c_str();
-  info.lpParameters = L"/P";
-  info.nShow = SW_SHOWNORMAL;
-  if (!::ShellExecuteExW(&info)) return err(last_error_text("cannot start the installer"));
+  std::wstring cmd = L"\"" + installer.wstring() + L"\" /P";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(installer.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi)) {
+    const std::string why = last_error_text("cannot start the installer");
+    ::DeleteFileW(installer.c_str());
+    return err(why);
+  }
+  // A running installer cannot be deleted (its image holds the file): the program removes it
+  // at its next update check (remove_finished_installers).
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
   ::ExitProcess(0);
+}
+
+void remove_finished_installers() {
+  wchar_t temp_dir[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp_dir);
+  if (n == 0 || n > MAX_PATH) return;
+  const std::filesystem::path dir(temp_dir);
+  WIN32_FIND_DATAW found;
+  HANDLE h = ::FindFirstFileW((dir / L"talvex-update-*-setup.exe").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    // One still running is in use and stays until a later check.
+    ::DeleteFileW((dir / found.cFileName).c_str());
+  } while (::FindNextFileW(h, &found));
+  ::FindClose(h);
 }
 
 Result<void> restart_program(const std::filesystem::path& program) {

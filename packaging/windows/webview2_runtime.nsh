@@ -1,16 +1,18 @@
-﻿; The installer's WebView2 runtime check. !include this file (it is UTF-8 with a byte-order
-; mark, for the Chinese text), then:
+﻿; The installer's check for the WebView2 runtime (installer.nsi runs the macro first in
+; .onInit, before anything is written). UTF-8 with a byte-order mark, for the Chinese text.
 ;   Call TalvexWebView2RuntimeVersion   ; pushes the runtime's version, or "" when there is none
 ;   Call TalvexWebView2RuntimeUsable    ; pushes 1 when it is there and new enough, else 0
-;   Call TalvexCheckWebView2Runtime     ; tells the user when the runtime is missing or too old
-; The check asks a question, so call it from an interactive install only (not in passive or
-; silent mode: the program itself says the same when it starts without a runtime).
+;   !insertmacro TALVEX_CHECK_WEBVIEW2_RUNTIME
+;       tells the user when the runtime is missing or too old and offers its download page;
+;       asks nothing in passive (/P, the updater's) or silent (/S) mode: the program itself says
+;       the same when it starts without a runtime. The install goes on either way.
 ;
 ; The runtime documents its install marker as the value "pv" (its version) under
 ;   per machine, 64-bit Windows: HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}
 ;   per user:                    HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}
 ; where a missing, empty or "0.0.0.0" value means not installed. The program needs 110.0.1587.40
-; or newer (the first with custom-scheme registration), the same floor as its own start-up check.
+; or newer (the first with custom-scheme registration), the same floor as its own start-up check
+; (src/shell/webview2/shell_webview2.cpp).
 !include "WordFunc.nsh"
 
 !define TALVEX_WEBVIEW2_CLIENT "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -56,8 +58,15 @@ Function TalvexCheckWebView2Runtime
   Call TalvexWebView2RuntimeUsable
   Pop $0
   StrCmp $0 "1" done
-  MessageBox MB_YESNO|MB_ICONEXCLAMATION "本程序需要 Microsoft Edge WebView2 运行时来显示窗口，但本机未安装该运行时或其版本过旧。$\n是否现在打开下载页面？安装完成后即可启动本程序。$\n$\nThis program needs the Microsoft Edge WebView2 Runtime to show its window, and this computer does not have it, or has a version that is too old.$\nOpen the download page now? The program starts once it is installed." IDNO done
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION "本程序需要 Microsoft Edge WebView2 运行时来显示窗口，但本机未安装该运行时或其版本过旧。$\n是否现在打开下载页面？安装将继续；请在启动本程序前安装该运行时。$\n$\nThis program needs the Microsoft Edge WebView2 Runtime to show its window, and this computer does not have it, or has a version that is too old.$\nOpen the download page now? Setup goes on; install the runtime before starting the program." /SD IDNO IDNO done
   ExecShell "open" "${TALVEX_WEBVIEW2_DOWNLOAD}"
 done:
   Pop $0
 FunctionEnd
+
+!macro TALVEX_CHECK_WEBVIEW2_RUNTIME
+  ${If} $Passive != 1
+  ${AndIfNot} ${Silent}
+    Call TalvexCheckWebView2Runtime
+  ${EndIf}
+!macroend

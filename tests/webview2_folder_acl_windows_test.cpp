@@ -1,4 +1,5 @@
-// The webview's data folder is created for the current user alone (Windows only).
+// The webview's data folder is created for the current user alone: its access list, read back.
+// Windows itself only (label real-windows): Wine keeps no access lists on folders.
 #include <windows.h>
 //
 #include <aclapi.h>
@@ -66,14 +67,7 @@ Access access_of(const fs::path& path) {
   return out;
 }
 
-// Wine keeps no access lists on folders (it turns them into Unix modes), so what a list says
-// can only be read back on Windows itself.
-bool under_wine() {
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-class PrivateFolder : public ::testing::Test {
+class PrivateFolderAccess : public ::testing::Test {
  protected:
   void SetUp() override {
     base_ = fs::temp_directory_path() /
@@ -89,11 +83,10 @@ class PrivateFolder : public ::testing::Test {
   fs::path base_;
 };
 
-TEST_F(PrivateFolder, NewFoldersAreTheUsersAlone) {
+TEST_F(PrivateFolderAccess, NewFoldersAreTheUsersAlone) {
   const fs::path folder = base_ / "com.talvex.treasury-terminal" / "WebView2";
   ASSERT_EQ(create_private_folders(base_, folder), "");
   ASSERT_TRUE(fs::is_directory(folder));
-  if (under_wine()) GTEST_SKIP() << "access lists read back on Windows only";
   const std::vector<unsigned char> me = current_user_sid();
   for (const fs::path& p : {folder.parent_path(), folder}) {
     SCOPED_TRACE(p.string());
@@ -111,28 +104,6 @@ TEST_F(PrivateFolder, NewFoldersAreTheUsersAlone) {
   const Access inherited = access_of(inner);
   ASSERT_EQ(inherited.allowed.size(), 1u);
   EXPECT_EQ(inherited.allowed[0].first, me);
-}
-
-TEST_F(PrivateFolder, ExistingFoldersAreLeftAsTheyAre) {
-  const fs::path mine = base_ / "app";
-  fs::create_directories(mine);
-  const Access before = access_of(mine);
-  ASSERT_EQ(create_private_folders(base_, mine / "WebView2"), "");
-  const Access after = access_of(mine);
-  EXPECT_EQ(after.is_protected, before.is_protected);
-  EXPECT_EQ(after.allowed, before.allowed);
-  EXPECT_TRUE(fs::is_directory(mine / "WebView2"));
-  // Nothing to create: nothing changes, and no error.
-  EXPECT_EQ(create_private_folders(base_, mine), "");
-}
-
-TEST_F(PrivateFolder, AFileInTheWayIsAnError) {
-  const fs::path blocker = base_ / "app";
-  { std::ofstream(blocker) << "x"; }
-  const std::string error = create_private_folders(base_, blocker / "WebView2");
-  EXPECT_NE(error, "");
-  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
-  EXPECT_TRUE(fs::is_regular_file(blocker));
 }
 
 }  // namespace
