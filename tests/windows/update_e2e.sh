@@ -6,7 +6,8 @@
 # place, a program that drives the host's own update library (tests/windows/update_probe.cpp).
 #  1. the 1.4.1 installer installs per user: files, Start-menu entry, Add/Remove entry (HKCU)
 #  2. the updater refuses a tampered installer, another platform's, and an older signed one,
-#     and reports an older feed as up to date; none of these changes the installation
+#     and reports an older feed as up to date (also when the first endpoint stalls past the
+#     manifest time limit); none of these changes the installation
 #  3. with the first endpoint answering 404, it finds 1.5.0 on the second, downloads with
 #     progress, verifies, starts the installer in passive mode ("/P"): 1.5.0 is installed and
 #     the program is started again; the installer file is gone after the next check
@@ -40,6 +41,9 @@ Xvfb -displayfd 9 -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
+# Wine's sockets are made by the wineserver, so they live in the server's network namespace: a
+# server of this prefix started outside this namespace would never reach the feed here.
+wine_env_stop
 wine_env_start || exit 1
 
 localappdata="$(wine_unix_path "$("$WINE" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")"
@@ -132,6 +136,22 @@ check "an older signed release offered as 1.5.0 is refused" says "signed release
 serve "$port2" "$(manifest 1.4.0 "$work/artifacts/old.exe" "$old_sig")"
 probe
 check "an older feed release is no update" test "$probe_status" -eq 3
+# WinHTTP's limit on a manifest request (3.5 s in all): a first endpoint that holds the request
+# is left for the second.
+curl -s -X POST "http://127.0.0.1:$port1/__admin/state" -d '{"mode":"stall","stallMs":9000}' >/dev/null
+started_ms=$(date +%s%3N)
+probe
+elapsed_ms=$(($(date +%s%3N) - started_ms))
+check "a stalled first endpoint is left after the manifest time limit ($elapsed_ms ms)" \
+  test "$probe_status" -eq 3 -a "$elapsed_ms" -ge 3400 -a "$elapsed_ms" -lt 8500
+# The manifest size cap (1 MiB), and a failure status, in WinHTTP's words.
+node -e 'process.stdout.write(JSON.stringify({mode: "serve", body: " ".repeat(1100000) + "{}"}))' |
+  curl -s -X POST "http://127.0.0.1:$port1/__admin/state" --data-binary @- >/dev/null
+serve "$port2" 404
+probe
+check "a manifest over the size cap and a 404 fail the check" \
+  says "latest.json: answer larger than 1048576 bytes; http://127.0.0.1:$port2/download/desktop/latest.json: HTTP status 404"
+serve "$port1" 404
 check "nothing refused was installed" test "$(installed_version)" = "1.4.1"
 check "no refused download is left in the temp folder" no_installer_left
 

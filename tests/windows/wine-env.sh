@@ -3,6 +3,8 @@
 # 2 s per process, a warm one under 0.1 s; and Wine's background processes inherit the pipes
 # of whatever starts them first, so a test reading a child's output could wait for ever unless
 # the server (and its helpers) already run with their output sent elsewhere.
+# Wine's sockets are made by the wineserver: a test that serves on loopback in a private network
+# namespace needs the server started inside that namespace (tests/windows/update_e2e.sh).
 #   wine_env_start   sets WINEPREFIX, WINE, WINEDEBUG; starts the server
 #   wine_env_stop    ends this prefix's server and its processes
 talvex_cache="${TALVEX_CACHE:-$HOME/.cache/talvex}"
