@@ -134,7 +134,7 @@ double peak_ratio(const char* self, const char* what, const fs::path& file) {
 
 int peak_child(const std::string& what, const fs::path& file) {
   wallet::ActiveWalletState state;
-  wallet::set_active_key(state, kKey);
+  wallet::set_active_key(state, crypto::SecretText(kKey));
   const SchemeHandler handler = audio::make_scheme_handler(state);
   const long before = status_kib("VmRSS:");
   if (what == "serve") {
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   const fs::path dir = tmpl;
 
   wallet::ActiveWalletState state;
-  wallet::set_active_key(state, kKey);
+  wallet::set_active_key(state, crypto::SecretText(kKey));
 
   // --- encrypt_audio ---
   const fs::path big = dir / "big.wav";

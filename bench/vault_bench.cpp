@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     create.push_back(seconds([&] { ok &= talvex::wallet::create_wallet(phrase, password).ok(); }));
     unlock.push_back(seconds([&] {
       auto r = talvex::wallet::unlock_wallet(password);
-      ok &= r.ok() && r.value() == phrase;
+      ok &= r.ok() && r.value().view() == phrase;
     }));
   }
   if (!ok) {

@@ -33,7 +33,7 @@ log() { echo "build-windows: $*" >&2; }
 apt_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 nsis osslsigncode xvfb xauth
-  cmake ninja-build make perl tcl dpkg-dev xz-utils minisign
+  cmake ninja-build make perl tcl dpkg-dev xz-utils minisign openssl jq curl iproute2
   googletest nlohmann-json3-dev
 )
 

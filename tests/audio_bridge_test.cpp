@@ -8,95 +8,14 @@
 #include <vector>
 
 #include "audio/container.h"
+#include "audio/scheme.h"
 #include "crypto/crypto.h"
-#include "testing/bridge_client.h"
-#include "testing/temp_home.h"
+#include "audio_bridge_support.h"
 
 namespace talvex::audio {
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::ordered_json;
-using testing::bridge_session;
-using testing::entries_in;
-using testing::os_error;
-using testing::OsError;
-using testing::read_text;
-using testing::TempHome;
-using testing::write_text;
-
-const std::string kKeyA = "0x" + std::string(64, 'a');
-const std::string kKeyB = "0x" + std::string(64, 'b');
-const std::string kDecrypted = "\xF0\x9F\x94\x92 Decrypted DRM audio successfully in memory";
-const std::string kRaw =
-    "\xF0\x9F\x94\x93 File is not encrypted or decryption failed, serving raw bytes";
-
-std::string set_key(const std::string& key) {
-  return ordered_json{{"cmd", "set_active_key"}, {"args", {{"key", key}}}}.dump();
-}
-
-std::string utf8(const fs::path& p) { return testing::utf8_of(p); }
-
-std::string encrypt(const fs::path& in, const fs::path& out) {
-  return ordered_json{{"cmd", "encrypt_audio"},
-                      {"args", {{"inputPath", utf8(in)}, {"outputPath", utf8(out)}}}}
-      .dump();
-}
-
-std::string fetch(const std::string& uri) {
-  return ordered_json{{"scheme", "talvex-audio"}, {"uri", uri}}.dump();
-}
-
-std::string uri_for(const fs::path& p) { return testing::audio_uri(p); }
-
-std::string unbase64(const std::string& in) {
-  auto val = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    return c == '+' ? 62 : c == '/' ? 63 : -1;
-  };
-  std::string out;
-  unsigned acc = 0;
-  int bits = 0;
-  for (char c : in) {
-    int v = val(c);
-    if (v < 0) continue;
-    acc = (acc << 6) | static_cast<unsigned>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xff);
-    }
-  }
-  return out;
-}
-
-// Something that looks like an MP3 to a player: an ID3 header and frame-ish bytes.
-std::string fake_mp3(std::size_t n, unsigned seed) {
-  std::string s = "ID3\x04\x00\x00\x00\x00\x00\x00";
-  while (s.size() < n) s += static_cast<char>((s.size() * seed + 0x5b) & 0xff);
-  s.resize(n);
-  return s;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    out.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return out;
-}
-
-class AudioBridge : public ::testing::Test {
- protected:
-  fs::path music() const { return home_.path() / "music"; }
-  void SetUp() override { fs::create_directories(music()); }
-  TempHome home_;
-};
+using namespace bridge_testing;  // NOLINT(build/namespaces): the shared helpers and fixture
 
 TEST_F(AudioBridge, EncryptNeedsAnActiveKey) {
   const fs::path in = music() / "a.mp3";
@@ -224,7 +143,6 @@ TEST_F(AudioBridge, SchemeAnswers) {
                 .size(),
             4u);
   const std::string a_raw = read_text(music() / "a.tvx");
-  const std::string b_raw = read_text(music() / "b.tvx");
   ASSERT_EQ(a_raw.size(), song.size() + 28);
   const std::string base = uri_for(music());
 
@@ -239,7 +157,7 @@ TEST_F(AudioBridge, SchemeAnswers) {
       {"plain mp3 served raw", base + "/plain.mp3", 200, mp3, &kRaw},
       {"container under the active key", base + "/a.tvx", 200, song, &kDecrypted},
       {"legacy container under the active key", base + "/legacy.tvx", 200, song, &kDecrypted},
-      {"container under another key", base + "/b.tvx", 200, b_raw, &kRaw},
+      {"container under another key", base + "/b.tvx", 500, kNotAudio, nullptr},
       {"query and fragment ignored", base + "/a.tvx?t=30&x=%20#frag", 200, song, &kDecrypted},
       {"escaped space", base + "/my%20song.mp3", 200, song, &kRaw},
       {"escaped Chinese name", base + "/%E6%88%91%E7%9A%84%E6%AD%8C.mp3", 200, song, &kRaw},
@@ -252,9 +170,8 @@ TEST_F(AudioBridge, SchemeAnswers) {
       {"folder", base + "/folder.tvx", 500, os_error(OsError::kIsAFolder), nullptr},
   };
   const std::vector<Case> no_key = {
-      {"no key: container served raw", base + "/a.tvx", 200, a_raw, &kRaw},
-      {"no key: legacy served raw", base + "/legacy.tvx", 200, read_text(music() / "legacy.tvx"),
-       &kRaw},
+      {"no key: container refused", base + "/a.tvx", 500, kNotAudio, nullptr},
+      {"no key: legacy container refused", base + "/legacy.tvx", 500, kNotAudio, nullptr},
   };
 
   auto run = [&](const std::vector<Case>& cases, std::vector<std::string> lines) {
@@ -292,5 +209,36 @@ TEST_F(AudioBridge, SchemeAnswers) {
   }
 }
 
+TEST(AudioSniffing, OnlyAudioLooksLikeAudio) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool audio;
+  } cases[] = {
+      {"empty", "", true},
+      {"ID3 tag", "ID3\x04\x00rest", true},
+      {"MPEG frame", "\xFF\xFB\x90\x64\x00", true},
+      {"ADTS frame", "\xFF\xF1\x50\x80", true},
+      {"frame behind zero padding", std::string(100, '\0') + "\xFF\xFB\x90", true},
+      {"Ogg", "OggS\x00\x02", true},
+      {"FLAC", "fLaC\x00\x00\x00\x22", true},
+      {"WAV", "RIFF\x24\x00\x00\x00WAVEfmt "s, true},
+      {"AIFF", "FORM\x00\x00\x00\x00" "AIFF"s, true},
+      {"M4A", std::string("\x00\x00\x00\x20", 4) + "ftypM4A ", true},
+      {"WebM", "\x1A\x45\xDF\xA3\x9F", true},
+      {"text", "root:x:0:0:root:/root:/bin/bash\n", false},
+      {"JSON vault record", R"({"ciphertext":"ab","nonce":"cd","salt":"ef"})", false},
+      {"RIFF that is no WAVE", "RIFF\x24\x00\x00\x00AVI LIST"s, false},
+      {"0xFF without a sync", "\xFF\x00\xFF\x10", false},
+      {"sync after other bytes", "abc\xFF\xFB\x90", false},
+      {"zero padding past 4 KiB", std::string(5000, '\0') + "\xFF\xFB", false},
+      {"a lone 0xFF", "\xFF", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(looks_like_audio(c.bytes), c.audio) << c.name;
+}
+
+// What a script in the page could ask for: the host's own files by any path, the user's other
+// files, special files that never end or never open, and files too large to hold.
 }  // namespace
 }  // namespace talvex::audio

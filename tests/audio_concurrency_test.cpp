@@ -30,19 +30,21 @@ TEST(AudioConcurrency, EveryAnswerIsMadeUnderOneKey) {
   testing::TempHome home;
   const std::string key_a = "0x" + std::string(64, 'a');
   const std::string key_b = "0x" + std::string(64, 'b');
-  std::string plain_a(64 * 1024, 'A'), plain_b(48 * 1024, 'B');
+  // Audio as far as the handler looks (an ID3 tag), each under its own key.
+  const std::string plain_a = "ID3" + std::string(64 * 1024, 'A');
+  const std::string plain_b = "ID3" + std::string(48 * 1024, 'B');
   const std::string con_a = *seal_container(derive_audio_key(key_a), byte_span(plain_a));
   const std::string con_b = *seal_container(derive_audio_key(key_b), byte_span(plain_b));
   testing::write_text(home.path() / "a.tvx", con_a);
   testing::write_text(home.path() / "b.tvx", con_b);
 
   wallet::ActiveWalletState state;
-  wallet::set_active_key(state, key_a);
+  wallet::set_active_key(state, crypto::SecretText(key_a));
   const SchemeHandler handler = make_scheme_handler(state);
 
   std::atomic<bool> stop{false};
   std::thread switcher([&] {
-    for (int i = 0; !stop.load(); ++i) wallet::set_active_key(state, i % 2 ? key_a : key_b);
+    for (int i = 0; !stop.load(); ++i) wallet::set_active_key(state, crypto::SecretText(i % 2 ? key_a : key_b));
   });
 
   constexpr int kRequests = 200;
@@ -75,17 +77,18 @@ TEST(AudioConcurrency, EveryAnswerIsMadeUnderOneKey) {
   int opened = 0;
   for (const auto& [i, r] : answers->got) {
     ++seen[i];
-    ASSERT_EQ(r.status, 200) << r.body;
-    // Under the key that made it the plain bytes come back, under the other the raw ones;
-    // anything else means the key changed within a request.
+    // Under the key that made it the plain bytes come back, under the other a refusal (a
+    // container that does not open is no audio); anything else means the key changed within
+    // a request.
     const std::string& plain = i % 2 ? plain_a : plain_b;
-    const std::string& raw = i % 2 ? con_a : con_b;
-    ASSERT_TRUE(r.body == plain || r.body == raw) << "request " << i;
-    opened += r.body == plain;
+    const bool refused =
+        r.status == 500 && r.body == "Not an audio file, or protected under another key";
+    ASSERT_TRUE((r.status == 200 && r.body == plain) || refused) << "request " << i;
+    opened += r.status == 200;
   }
   for (int i = 0; i < kRequests; ++i) EXPECT_EQ(seen[i], 1) << "request " << i;
   // Requests made after a key change use the new key.
-  wallet::set_active_key(state, key_b);
+  wallet::set_active_key(state, crypto::SecretText(key_b));
   // Shared: the worker may still be inside set_value when get() returns.
   auto next = std::make_shared<std::promise<SchemeResponse>>();
   auto future = next->get_future();

@@ -105,22 +105,27 @@ TEST(Dpapi, RoundTripsAndRefusesNonBlobs) {
   for (const std::string& plain :
        {std::string(), std::string("{\"k\":1}"), std::string(100000, '\xA5')}) {
     const auto blob = protect(plain);
-    ASSERT_TRUE(blob.has_value());
-    EXPECT_NE(*blob, plain);
-    const auto back = unprotect(*blob);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back->data()), back->size()), plain);
+    ASSERT_TRUE(blob.ok()) << blob.error();
+    EXPECT_NE(blob.value(), plain);
+    const auto back = unprotect(blob.value());
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.value().data()), back.value().size()),
+              plain);
   }
-  EXPECT_FALSE(unprotect("").has_value());
-  EXPECT_FALSE(unprotect("{\"ciphertext\": \"00\"}").has_value());
+  for (const std::string& not_a_blob : {std::string(), std::string("{\"ciphertext\": \"00\"}")}) {
+    const auto r = unprotect(not_a_blob);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), kUnprotectFailed);
+  }
 }
 
 // Wine refuses these as Windows does.
 TEST(Dpapi, CutBlobsAreRefused) {
   const auto blob = protect("vault record");
-  ASSERT_TRUE(blob.has_value());
-  for (size_t keep : {size_t{0}, size_t{1}, blob->size() / 2, blob->size() - 1}) {
-    EXPECT_FALSE(unprotect(blob->substr(0, keep)).has_value()) << keep;
+  ASSERT_TRUE(blob.ok()) << blob.error();
+  const std::string& b = blob.value();
+  for (size_t keep : {size_t{0}, size_t{1}, b.size() / 2, b.size() - 1}) {
+    EXPECT_FALSE(unprotect(b.substr(0, keep)).ok()) << keep;
   }
 }
 

@@ -12,11 +12,11 @@ namespace {
 // bytes.
 TEST(DpapiOnWindows, EveryAlteredByteIsRefused) {
   const auto blob = protect("{\"ciphertext\":\"00\",\"nonce\":\"00\",\"salt\":\"00\"}");
-  ASSERT_TRUE(blob.has_value());
-  for (size_t at = 0; at < blob->size(); ++at) {
-    std::string b = *blob;
+  ASSERT_TRUE(blob.ok()) << blob.error();
+  for (size_t at = 0; at < blob.value().size(); ++at) {
+    std::string b = blob.value();
     b[at] = static_cast<char>(b[at] ^ 0x01);
-    EXPECT_FALSE(unprotect(b).has_value()) << "byte " << at;
+    EXPECT_FALSE(unprotect(b).ok()) << "byte " << at;
   }
 }
 

@@ -268,7 +268,7 @@ TEST(KeystoreRecord, OpeningFailuresInDecodingOrder) {
   }
   auto good = open_record(bytes(sealed.value()), "pw");
   ASSERT_TRUE(good.ok()) << good.error();
-  EXPECT_EQ(good.value(), "vault text");
+  EXPECT_EQ(good.value().view(), "vault text");
 }
 
 // A record whose plaintext is not UTF-8 authenticates but is refused with the decoder's text.

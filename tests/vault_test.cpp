@@ -72,7 +72,7 @@ fs::path vault_of(const TempHome& home) { return home.data_dir() / "wallet.json"
 std::string unwrap(const fs::path& vault) {
   auto plain = platform::unprotect(read_text(vault));
   if (!plain) return "<not unwrapped>";
-  return std::string(reinterpret_cast<const char*>(plain->data()), plain->size());
+  return std::string(reinterpret_cast<const char*>(plain.value().data()), plain.value().size());
 }
 
 std::string upper_of(std::string s) {
@@ -82,8 +82,8 @@ std::string upper_of(std::string s) {
 
 void rewrap(const fs::path& vault, const std::string& record) {
   auto blob = platform::protect(record);
-  ASSERT_TRUE(blob.has_value());
-  write_text(vault, *blob);
+  ASSERT_TRUE(blob.ok()) << blob.error();
+  write_text(vault, blob.value());
 }
 
 TEST(VaultCommands, RoundTripsAnyTextUnderAnyPassword) {
@@ -235,6 +235,46 @@ TEST(LegacyKeystore, UpgradedBeforeThePasswordCheckWhateverItsOutcome) {
   }
 }
 
+// Every writer of the vault takes its lock: while another process holds it (here the test),
+// neither a legacy upgrade nor a creation touches the file, and the upgrade reads the vault
+// only once it has the lock. So an upgrade can never put an old keystore back over a vault
+// that another process wrote meanwhile.
+TEST(LegacyKeystore, WritersWaitForTheVaultLock) {
+  const std::string record = legacy_record("old text", "old");
+  TempHome home;
+  run(home, {});
+  write_text(vault_of(home), record);
+  std::optional<platform::FileLock> held;
+  auto hold = [&] {
+    auto lock = platform::lock_exclusive(vault_of(home));
+    ASSERT_TRUE(lock) << lock.error();
+    held.emplace(std::move(lock.value()));
+  };
+
+  hold();
+  std::string upgraded;
+  std::thread upgrade([&] { upgraded = run(home, {unlock_req("old")})[0]; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(read_text(vault_of(home)), record) << "upgraded without the lock";
+  // Another writer, holding the lock, replaces the vault before the upgrade gets to it.
+  write_text(vault_of(home), legacy_record("new text", "new"));
+  held.reset();
+  upgrade.join();
+  EXPECT_EQ(upgraded, std::string("err:") + kBadPassword);
+  EXPECT_EQ(run(home, {unlock_req("new")})[0], "ok:new text");
+
+  hold();
+  const std::string before = read_text(vault_of(home));
+  std::string created;
+  std::thread create([&] { created = run(home, {create_req("third", "pw")})[0]; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(read_text(vault_of(home)), before) << "written without the lock";
+  held.reset();
+  create.join();
+  EXPECT_EQ(created, "ok:Wallet created successfully");
+  EXPECT_EQ(run(home, {unlock_req("pw")})[0], "ok:third");
+}
+
 TEST(LegacyKeystore, OnlyABareLeadingBraceCounts) {
   const std::string record = legacy_record("t", "pw");
   const std::pair<const char*, std::string> cases[] = {
@@ -376,14 +416,48 @@ TEST(Protection, BoundToTheUsersMasterKey) {
   EXPECT_EQ(run(bare, {unlock_req("pw")})[0], std::string("err:") + kUnwrapFailed);
   EXPECT_FALSE(fs::exists(bare.path() / ".local"));
 
-  // A key that others could read is refused for wrapping and unwrapping, and not replaced.
+  // A key that others could read (as after a careless restore) is refused for wrapping and
+  // unwrapping and not replaced; the answer names the file and the mode it needs.
   const std::string key = read_text(key_file);
-  fs::permissions(key_file, fs::perms::group_read, fs::perm_options::add);
+  fs::permissions(key_file, fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::add);
   auto got = run(home, {unlock_req("pw"), create_req("new", "pw")});
-  EXPECT_EQ(got[0], std::string("err:") + kUnwrapFailed);
-  EXPECT_EQ(got[1], "err:Windows DPAPI encryption failed");
+  for (const std::string& answer : got) {
+    EXPECT_TRUE(answer.starts_with("err:")) << answer;
+    EXPECT_NE(answer.find(key_file.string()), std::string::npos) << answer;
+    EXPECT_NE(answer.find("mode 0644"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("chmod 600"), std::string::npos) << answer;
+  }
   EXPECT_EQ(read_text(vault_of(home)), blob);
   EXPECT_EQ(read_text(key_file), key);
+  fs::permissions(key_file, fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+  EXPECT_EQ(run(home, {unlock_req("pw")})[0], "ok:" + kPhrase12);
+}
+
+// Processes that create the first vault of a profile at the same moment all succeed and agree
+// on one master key: each vault they wrote opens.
+TEST(Protection, FirstKeyCreationRacesAgreeOnOneKey) {
+  for (int round = 0; round < 15; ++round) {
+    TempHome home;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 8; ++i) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        auto blob = platform::protect("record " + std::to_string(i));
+        if (!blob) _exit(3);
+        auto back = platform::unprotect(blob.value());
+        _exit(back ? 0 : 4);
+      }
+      pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+    }
+  }
 }
 
 // A sealing whose final write fails (the file size limit stops it part way) leaves the old
@@ -407,7 +481,8 @@ TEST(FaultInjection, FailedWriteKeepsThePreviousVault) {
   EXPECT_EQ(read_text(vault_of(home)), before);
   EXPECT_EQ(run(home, {unlock_req("pw")})[0], "ok:old text");
   for (const auto& e : fs::directory_iterator(home.data_dir())) {
-    EXPECT_TRUE(e.path().filename() == "wallet.json" || e.path().filename() == "cache.db")
+    EXPECT_TRUE(e.path().filename() == "wallet.json" || e.path().filename() == "cache.db" ||
+                e.path().filename() == ".wallet.json.lock")
         << e.path();
   }
 }
@@ -445,7 +520,7 @@ TEST(FaultInjection, KilledDuringSealingLeavesAWholeVault) {
     if (WIFSIGNALED(status)) ++killed_mid_run;
     auto opened = unlock_wallet("pw");
     ASSERT_TRUE(opened.ok()) << "round " << round << ": " << opened.error();
-    EXPECT_TRUE(opened.value() == a || opened.value() == b) << "round " << round;
+    EXPECT_TRUE(opened.value().view() == a || opened.value().view() == b) << "round " << round;
   }
   EXPECT_GT(killed_mid_run, 0);
 }

@@ -29,6 +29,15 @@ std::optional<std::string> seal_container(const AudioKey& key, std::span<const s
 std::optional<std::string> open_container(const AudioKey& key,
                                           std::span<const std::uint8_t> container);
 
+// Seals in the buffer itself: `buffer` holds kNonceLen bytes of room, the plain file and
+// kTagLen bytes of room, and becomes the container (a large file needs no second buffer).
+bool seal_container_in_place(const AudioKey& key, std::string& buffer);
+
+// Opens a container where it lies, trying both layouts as open_container does: on success
+// `bytes` becomes the plain file; on failure it holds exactly what it held before, so the
+// caller can serve it as it is. No second buffer of the file's size is ever made.
+bool open_container_in_place(const AudioKey& key, std::string& bytes);
+
 inline std::span<const std::uint8_t> byte_span(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }

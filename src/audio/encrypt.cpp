@@ -14,19 +14,27 @@ Result<std::string> encrypt_audio(wallet::ActiveWalletState& state, const std::s
   std::lock_guard<std::mutex> lock(state.mutex);
   if (!state.key) return err("Wallet not unlocked");
 
-  Result<std::string> plain = platform::read_file(platform::path_from_utf8(input_path));
-  if (!plain) return err(plain.error());
+  // The wallet's own files are never the output, whatever path leads there: a container
+  // written over the vault or the protection key would lose the wallet for good.
+  const std::filesystem::path output = platform::path_from_utf8(output_path);
+  if (platform::is_in_secret_folder(output)) {
+    return err("Refusing to write the audio output into the wallet's own folder: " + output_path);
+  }
 
-  AudioKey key = derive_audio_key(*state.key);
-  std::optional<std::string> container = seal_container(key, byte_span(plain.value()));
+  // Read with room around it, so the container is sealed in the same buffer.
+  platform::UserFile input =
+      platform::read_user_file(platform::path_from_utf8(input_path), kMaxAudioFileSize, kNonceLen,
+                               kTagLen);
+  if (!input.ok) return err(input.error);
+
+  AudioKey key = derive_audio_key(state.key->view());
+  const bool sealed = seal_container_in_place(key, input.bytes);
   crypto::wipe(key.data(), key.size());
-  if (!container) return err("Audio encryption failed: Error");
-  plain.value() = std::string();  // the input is no longer needed while the output is written
+  if (!sealed) return err("Audio encryption failed: Error");
 
   // Through a temporary file and a rename: a failed write, or an output path equal to the
   // input path, never destroys what was at the output path before.
-  if (auto written = platform::atomic_replace(platform::path_from_utf8(output_path), *container);
-      !written) {
+  if (auto written = platform::atomic_replace(output, input.bytes); !written) {
     return err(written.error());
   }
   return std::string("Audio encrypted successfully");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -60,13 +62,67 @@ void announce(std::string_view line) {
   std::fflush(stdout);
 }
 
-// What a worker thread owns: the request's path, its own copy of the key, the responder.
+// What a worker owns while it answers: the request's path, its own copy of the key (wiped
+// when it goes), the responder.
 struct Work {
   std::string path;
-  std::string key;
+  crypto::SecretText key;
   SchemeResponder respond;
-  ~Work() { crypto::wipe(key.data(), key.size()); }
 };
+
+// A fixed number of workers over one queue. It lives to the end of the process (never
+// destroyed), since workers may still be answering while the process exits.
+struct Workers {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<std::unique_ptr<Work>> queue;
+  std::size_t started = 0;
+  std::size_t idle = 0;
+};
+
+Workers& workers() {
+  static Workers* w = new Workers;
+  return *w;
+}
+
+void work_loop() {
+  Workers& w = workers();
+  std::unique_lock<std::mutex> lock(w.mutex);
+  for (;;) {
+    ++w.idle;
+    w.ready.wait(lock, [&] { return !w.queue.empty(); });
+    --w.idle;
+    std::unique_ptr<Work> work = std::move(w.queue.front());
+    w.queue.pop_front();
+    lock.unlock();
+    work->respond(serve_audio_file(work->path, work->key.view()));
+    work.reset();
+    lock.lock();
+  }
+}
+
+// Queues the request and starts a worker when none is free and the bound allows one.
+void submit(std::unique_ptr<Work> work) {
+  Workers& w = workers();
+  std::unique_lock<std::mutex> lock(w.mutex);
+  w.queue.push_back(std::move(work));
+  if (w.idle == 0 && w.started < kAudioWorkers) {
+    try {
+      std::thread(work_loop).detach();
+      ++w.started;
+    } catch (const std::system_error& e) {
+      if (w.started == 0) {
+        // No worker at all to hand the request to; it must still be answered once.
+        std::unique_ptr<Work> mine = std::move(w.queue.back());
+        w.queue.pop_back();
+        lock.unlock();
+        mine->respond(failure(platform::os_error_text(e.code().value())));
+        return;
+      }
+    }
+  }
+  w.ready.notify_one();
+}
 
 }  // namespace
 
@@ -94,6 +150,25 @@ std::string file_path_from_uri(std::string_view uri, PathStyle style) {
   return path;
 }
 
+bool looks_like_audio(std::string_view b) {
+  if (b.empty()) return true;
+  auto at = [&](std::size_t pos, std::string_view magic) {
+    return b.size() >= pos + magic.size() && b.substr(pos, magic.size()) == magic;
+  };
+  if (at(0, "ID3") || at(0, "OggS") || at(0, "fLaC") || at(0, "caff") || at(0, "#!AMR") ||
+      at(0, ".snd") || at(0, "\x1A\x45\xDF\xA3") || at(4, "ftyp") ||
+      (at(0, "RIFF") && at(8, "WAVE")) || (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC")))) {
+    return true;
+  }
+  // MPEG audio or AAC frames: a frame sync (eleven set bits), possibly behind zero padding.
+  // A text never holds the byte 0xFF, so no text passes.
+  const std::size_t limit = std::min<std::size_t>(b.size(), 4096);
+  std::size_t i = 0;
+  while (i < limit && b[i] == '\0') ++i;
+  return i + 1 < b.size() && static_cast<unsigned char>(b[i]) == 0xFF &&
+         (static_cast<unsigned char>(b[i + 1]) & 0xE0) == 0xE0;
+}
+
 SchemeResponse serve_audio_file(std::string_view path_text, std::string_view key) {
   static constexpr std::string_view kNotFound = "Encrypted audio file not found";
   // An escaped NUL would cut the name short at the system call and open another file.
@@ -103,24 +178,23 @@ SchemeResponse serve_audio_file(std::string_view path_text, std::string_view key
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) return failure(std::string(kNotFound));
 
-  Result<std::string> raw = platform::read_file(path);
-  if (!raw) return failure(raw.error());
+  platform::UserFile file = platform::read_user_file(path, kMaxAudioFileSize);
+  if (!file.ok) return failure(file.missing ? std::string(kNotFound) : std::move(file.error));
 
   AudioKey audio_key = derive_audio_key(key);
-  std::optional<std::string> plain = open_container(audio_key, byte_span(raw.value()));
+  const bool opened = open_container_in_place(audio_key, file.bytes);
   crypto::wipe(audio_key.data(), audio_key.size());
+  if (!looks_like_audio(file.bytes)) {
+    return failure("Not an audio file, or protected under another key");
+  }
 
   SchemeResponse r;
   r.status = 200;
   r.reason = "OK";
   r.headers = {{"Content-Type", "audio/mpeg"}, {"Access-Control-Allow-Origin", "*"}};
-  if (plain) {
-    announce("🔒 Decrypted DRM audio successfully in memory\n");
-    r.body = std::move(*plain);
-  } else {
-    announce("🔓 File is not encrypted or decryption failed, serving raw bytes\n");
-    r.body = std::move(raw.value());
-  }
+  announce(opened ? "🔒 Decrypted DRM audio successfully in memory\n"
+                  : "🔓 File is not encrypted or decryption failed, serving raw bytes\n");
+  r.body = std::move(file.bytes);
   return r;
 }
 
@@ -130,20 +204,11 @@ SchemeHandler make_scheme_handler(wallet::ActiveWalletState& state) {
     work->path = file_path_from_uri(uri);
     {
       std::lock_guard<std::mutex> lock(state.mutex);
-      if (state.key) work->key = *state.key;
+      if (state.key) work->key = crypto::SecretText(state.key->view());
     }
     work->respond = std::move(respond);
-    try {
-      // Each request on its own thread: a slow disk or a large file never holds up others.
-      std::thread([w = work.get()] {
-        std::unique_ptr<Work> own(w);
-        own->respond(serve_audio_file(own->path, own->key));
-      }).detach();
-      work.release();
-    } catch (const std::system_error& e) {
-      // No thread to hand the work to; the request must still be answered once.
-      work->respond(failure(platform::os_error_text(e.code().value())));
-    }
+    // A slow disk or a large file holds up one worker, never the delivering thread.
+    submit(std::move(work));
   };
 }
 

@@ -16,6 +16,7 @@
 #include "common/json.h"
 #include "common/message.h"
 #include "common/result.h"
+#include "crypto/crypto.h"
 #include "history/history.h"
 #include "wallet/wallet.h"
 
@@ -45,6 +46,8 @@ class Args {
   explicit Args(const Request& request) : r_(request) {}
 
   Result<std::string> text(std::string_view key) const;
+  // A text that is a secret (a password, a phrase, a key): wiped when it goes.
+  Result<crypto::SecretText> secret(std::string_view key) const;
   Result<history::CachedTx> tx(std::string_view key) const;
   Result<std::uint64_t> id(std::string_view key) const;
   // Absent or null: nothing.
@@ -59,6 +62,7 @@ class Args {
 
 // Answers for the page, in the one form every command uses.
 MessageAnswer answer_value(const Json& value);
+MessageAnswer answer_secret(const crypto::SecretText& text);  // a JSON string, no copy left
 MessageAnswer answer_error(std::string message);
 
 // The shell's answer to a request whose name matches no command.

@@ -60,6 +60,14 @@ Result<std::string> Args::text(std::string_view key) const {
   return j.get<std::string>();
 }
 
+Result<crypto::SecretText> Args::secret(std::string_view key) const {
+  auto v = find(key);
+  if (!v) return err(v.error());
+  const json::Value& j = *v.value();
+  if (!j.is_string()) return err(invalid(key, wrong_type(j, "a string")));
+  return crypto::SecretText(j.get_ref<const std::string&>());
+}
+
 Result<history::CachedTx> Args::tx(std::string_view key) const {
   auto v = find(key);
   if (!v) return err(v.error());
@@ -138,9 +146,27 @@ std::vector<std::string> CommandTable::names() const {
   return out;
 }
 
+namespace {
+
+// The request's texts may hold a password or a phrase: overwritten once the command has them.
+void wipe_texts(json::Value& v) {
+  if (v.is_string()) {
+    std::string& s = v.get_ref<std::string&>();
+    crypto::wipe(s.data(), s.capacity());
+  } else if (v.is_structured()) {
+    for (auto& item : v) wipe_texts(item);  // depth is capped by the reader
+  }
+}
+
+}  // namespace
+
 void CommandTable::handle(std::string_view request_text, Reply reply) const {
   auto request = parse_request(request_text);
   if (!request) return reply(answer_error(request.error()));
+  struct Wiper {
+    json::Value& args;
+    ~Wiper() { wipe_texts(args); }
+  } wiper{request.value().args};
   const auto entry = entries_.find(request.value().cmd);
   if (entry == entries_.end()) return reply(answer_error(not_found_error(request.value().cmd)));
   const Args args(request.value());
@@ -177,19 +203,21 @@ CommandTable host_commands(wallet::ActiveWalletState& state, UpdaterControls con
   t.add("generate_mnemonic",
         [](const Args&) { return answer_value(Json(wallet::generate_mnemonic())); });
   t.add("create_wallet", [](const Args& a) {
-    auto mnemonic = a.text("mnemonic");
+    auto mnemonic = a.secret("mnemonic");
     if (!mnemonic) return answer_error(mnemonic.error());
-    auto password = a.text("password");
+    auto password = a.secret("password");
     if (!password) return answer_error(password.error());
-    return from(wallet::create_wallet(mnemonic.value(), password.value()));
+    return from(wallet::create_wallet(mnemonic.value().view(), password.value().view()));
   });
   t.add("unlock_wallet", [](const Args& a) {
-    auto password = a.text("password");
+    auto password = a.secret("password");
     if (!password) return answer_error(password.error());
-    return from(wallet::unlock_wallet(password.value()));
+    auto text = wallet::unlock_wallet(password.value().view());
+    if (!text) return answer_error(text.error());
+    return answer_secret(text.value());
   });
   t.add("set_active_key", [&state](const Args& a) {
-    auto key = a.text("key");
+    auto key = a.secret("key");
     if (!key) return answer_error(key.error());
     return answer_value(Json(wallet::set_active_key(state, std::move(key.value()))));
   });

@@ -33,6 +33,14 @@ std::string to_text(const Json& value) {
 
 MessageAnswer answer_value(const Json& value) { return MessageAnswer{true, to_text(value), {}}; }
 
+MessageAnswer answer_secret(const crypto::SecretText& text) {
+  Json value = std::string(text.view());
+  MessageAnswer answer{true, to_text(value), {}};
+  std::string& copy = value.get_ref<std::string&>();
+  crypto::wipe(copy.data(), copy.capacity());
+  return answer;
+}
+
 MessageAnswer answer_error(std::string message) {
   return MessageAnswer{false, {}, std::move(message)};
 }

@@ -12,10 +12,6 @@
 
 namespace talvex::crypto {
 
-void wipe(void* data, std::size_t len) {
-  if (data != nullptr && len > 0) OPENSSL_cleanse(data, len);
-}
-
 SecureBytes& SecureBytes::operator=(SecureBytes&& o) noexcept {
   if (this != &o) {
     clear();
@@ -122,6 +118,55 @@ bool aes256gcm_open_into(std::span<const std::uint8_t> key32, std::span<const st
                   EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) == 1 &&
                   EVP_DecryptFinal_ex(ctx.get(), out.data() + ct_len, &fin) == 1;
   if (!ok) wipe(out.data(), out.size());
+  return ok;
+}
+
+bool aes256gcm_open_in_place(std::span<const std::uint8_t> key32,
+                             std::span<const std::uint8_t> nonce, std::span<std::uint8_t> sealed) {
+  if (key32.size() != 32 || nonce.empty() || sealed.size() < kGcmTagLen) return false;
+  const std::size_t ct_len = sealed.size() - kGcmTagLen;
+  std::uint8_t tag[kGcmTagLen];
+  std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ct_len), sealed.end(), tag);
+  CtxPtr ctx(EVP_CIPHER_CTX_new());
+  if (!ctx || !gcm_init(ctx.get(), false, key32, nonce)) return false;
+  std::uint8_t last[kGcmTagLen];  // GCM's final step writes nothing; room for it all the same
+  int fin = 0;
+  const bool applied = gcm_update(ctx.get(), false, sealed.data(), sealed.data(), ct_len);
+  if (applied && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) == 1 &&
+      EVP_DecryptFinal_ex(ctx.get(), last, &fin) == 1) {
+    return true;
+  }
+  if (applied) {
+    // The key stream is its own inverse: applying it again gives back the ciphertext.
+    CtxPtr again(EVP_CIPHER_CTX_new());
+    if (!again || !gcm_init(again.get(), true, key32, nonce) ||
+        !gcm_update(again.get(), true, sealed.data(), sealed.data(), ct_len)) {
+      wipe(sealed.data(), ct_len);  // never leave unverified plaintext behind
+    }
+  }
+  return false;
+}
+
+bool aes256gcm_verify(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
+                      std::span<const std::uint8_t> sealed) {
+  if (key32.size() != 32 || nonce.empty() || sealed.size() < kGcmTagLen) return false;
+  const std::size_t ct_len = sealed.size() - kGcmTagLen;
+  std::uint8_t tag[kGcmTagLen];
+  std::copy(sealed.begin() + static_cast<std::ptrdiff_t>(ct_len), sealed.end(), tag);
+  CtxPtr ctx(EVP_CIPHER_CTX_new());
+  if (!ctx || !gcm_init(ctx.get(), false, key32, nonce)) return false;
+  // The plaintext passes through a small scratch buffer and is dropped.
+  constexpr std::size_t kScratch = 1u << 16;
+  std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[kScratch]);
+  bool ok = true;
+  for (std::size_t off = 0; ok && off < ct_len; off += kScratch) {
+    ok = gcm_update(ctx.get(), false, sealed.data() + off, scratch.get(),
+                    std::min(kScratch, ct_len - off));
+  }
+  int fin = 0;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagLen, tag) == 1 &&
+       EVP_DecryptFinal_ex(ctx.get(), scratch.get(), &fin) == 1;
+  wipe(scratch.get(), kScratch);
   return ok;
 }
 

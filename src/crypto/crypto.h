@@ -8,14 +8,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/wipe.h"
 
 namespace talvex::crypto {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Overwrites memory in a way the compiler may not elide.
-void wipe(void* data, std::size_t len);
+using talvex::wipe;
 
 // A byte buffer that is wiped when it goes away (for keys and plaintext).
 class SecureBytes {
@@ -64,8 +66,9 @@ std::optional<SecureBytes> aes256gcm_open(std::span<const std::uint8_t> key32,
                                           std::span<const std::uint8_t> sealed);
 
 // As aes256gcm_seal, writing ciphertext||tag into `out`, which must hold exactly
-// plaintext.size() + 16 bytes. `out` may start at the plaintext itself (in-place sealing),
-// so a large file needs no second buffer. False when the cipher refuses the input.
+// plaintext.size() + 16 bytes. `out` may start at the plaintext itself (in-place sealing:
+// the audio encryption seals a large file in the buffer it was read into). False when the
+// cipher refuses the input.
 bool aes256gcm_seal_into(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
                          std::span<const std::uint8_t> plaintext, std::span<std::uint8_t> out);
 
@@ -74,8 +77,54 @@ bool aes256gcm_seal_into(std::span<const std::uint8_t> key32, std::span<const st
 bool aes256gcm_open_into(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
                          std::span<const std::uint8_t> sealed, std::span<std::uint8_t> out);
 
-inline std::span<const std::uint8_t> as_bytes(const std::string& s) {
+// Opens ciphertext||tag where it lies: on success the first sealed.size() - 16 bytes hold the
+// plaintext. On failure `sealed` holds again exactly what it held before (the key stream is
+// applied a second time), so a caller can try another reading of the same bytes.
+bool aes256gcm_open_in_place(std::span<const std::uint8_t> key32,
+                             std::span<const std::uint8_t> nonce, std::span<std::uint8_t> sealed);
+
+// Whether ciphertext||tag verifies under the key and nonce; no plaintext is kept.
+bool aes256gcm_verify(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
+                      std::span<const std::uint8_t> sealed);
+
+inline std::span<const std::uint8_t> as_bytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
+
+inline std::span<std::uint8_t> as_writable_bytes(std::string& s) {
+  return {reinterpret_cast<std::uint8_t*>(s.data()), s.size()};
+}
+
+// A text that is wiped when it goes (a password, a vault text, the active key). Move-only; a
+// moved-from or reassigned text is wiped too, the short-string buffer included.
+class SecretText {
+ public:
+  SecretText() = default;
+  explicit SecretText(std::string_view text) : s_(text) {}
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+  SecretText(SecretText&& o) noexcept : s_(std::move(o.s_)) { o.clear(); }
+  SecretText& operator=(SecretText&& o) noexcept {
+    if (this != &o) {
+      clear();
+      s_ = std::move(o.s_);
+      o.clear();
+    }
+    return *this;
+  }
+  ~SecretText() { clear(); }
+
+  std::string_view view() const { return s_; }
+  std::size_t size() const { return s_.size(); }
+  bool empty() const { return s_.empty(); }
+  // Wipes the whole buffer, not only the used part.
+  void clear() {
+    wipe(s_.data(), s_.capacity());
+    s_.clear();
+  }
+
+ private:
+  std::string s_;
+};
 
 }  // namespace talvex::crypto

@@ -68,9 +68,36 @@ DataDirResult data_directory() {
       r.os_error = std::move(*failed);
       return r;
     }
+    // It holds the vault and the transfer history: the owner's alone (an existing folder is
+    // left as the user keeps it). Windows profile folders are private to their user already.
+    restrict_to_owner(dir);
   }
   r.path = dir;
   return r;
+}
+
+std::vector<std::filesystem::path> secret_folders() {
+  std::vector<std::filesystem::path> out;
+  if (auto profile = profile_folder()) out.push_back(*profile / kDataDirName);
+  if (auto keys = key_protection_folder()) out.push_back(*keys);
+  return out;
+}
+
+bool is_in_secret_folder(const std::filesystem::path& path) {
+  const std::filesystem::path target = comparable(path);
+  for (const auto& folder : secret_folders()) {
+    const std::filesystem::path root = comparable(folder);
+    // Component by component: "/home/u/.talvex2" is not inside "/home/u/.talvex".
+    auto t = target.begin();
+    auto r = root.begin();
+    while (r != root.end() && t != target.end() && *r == *t) {
+      ++r;
+      ++t;
+    }
+    while (r != root.end() && r->empty()) ++r;  // a trailing separator
+    if (r == root.end()) return true;
+  }
+  return false;
 }
 
 }  // namespace talvex::platform

@@ -62,19 +62,16 @@ Result<std::string> seal_record(std::string_view text, std::string_view password
     return err("Encryption failed: Error");
   }
   crypto::SecureBytes key(kKeyLen);
-  const std::span<const std::uint8_t> pw(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                         password.size());
-  if (!crypto::scrypt(pw, salt, kScryptN, kScryptR, kScryptP, key.span())) {
+  if (!crypto::scrypt(crypto::as_bytes(password), salt, kScryptN, kScryptR, kScryptP, key.span())) {
     return err("Key derivation failed");
   }
-  const std::span<const std::uint8_t> plain(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                            text.size());
-  auto sealed = crypto::aes256gcm_seal(key.span(), nonce, plain);
+  auto sealed = crypto::aes256gcm_seal(key.span(), nonce, crypto::as_bytes(text));
   if (!sealed) return err("Encryption failed: Error");
   return write_record({hex::encode(*sealed), hex::encode(nonce), hex::encode(salt)});
 }
 
-Result<std::string> open_record(std::span<const std::uint8_t> json, std::string_view password) {
+Result<crypto::SecretText> open_record(std::span<const std::uint8_t> json,
+                                      std::string_view password) {
   if (auto e = utf8_error(as_text(json))) return err(*e);
   auto record = read_record(as_text(json));
   if (!record) return err(record.error());
@@ -88,15 +85,13 @@ Result<std::string> open_record(std::span<const std::uint8_t> json, std::string_
   if (nonce.value().size() != kNonceLen) return err("Invalid nonce length");
   if (sealed.value().size() < crypto::kGcmTagLen) return err(kDecryptFailed);
   crypto::SecureBytes key(kKeyLen);
-  const std::span<const std::uint8_t> pw(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                         password.size());
-  if (!crypto::scrypt(pw, salt.value(), kScryptN, kScryptR, kScryptP, key.span())) {
+  if (!crypto::scrypt(crypto::as_bytes(password), salt.value(), kScryptN, kScryptR, kScryptP, key.span())) {
     return err("Key derivation failed");
   }
   auto plain = crypto::aes256gcm_open(key.span(), nonce.value(), sealed.value());
   if (!plain) return err(kDecryptFailed);
   if (auto e = utf8_error(as_text(plain->span()))) return err(*e);
-  return std::string(as_text(plain->span()));
+  return crypto::SecretText(as_text(plain->span()));
 }
 
 }  // namespace talvex::wallet

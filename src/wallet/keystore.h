@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "crypto/crypto.h"
 
 namespace talvex::wallet {
 
@@ -36,6 +37,7 @@ Result<KeystoreRecord> read_record(std::string_view text);
 Result<std::string> seal_record(std::string_view text, std::string_view password);
 
 // Opens the record's JSON text (already unwrapped) with `password`; answers the vault text.
-Result<std::string> open_record(std::span<const std::uint8_t> json, std::string_view password);
+Result<crypto::SecretText> open_record(std::span<const std::uint8_t> json,
+                                      std::string_view password);
 
 }  // namespace talvex::wallet

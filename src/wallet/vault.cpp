@@ -10,17 +10,13 @@ namespace talvex::wallet {
 
 namespace {
 
-constexpr const char* kProtectFailed = "Windows DPAPI encryption failed";
-constexpr const char* kUnprotectFailed =
-    "Windows DPAPI decryption failed (Wrong Windows User or Machine Context)";
-
 // Wraps `bytes` and replaces the vault with the blob. The replace is atomic and owner-only:
 // a failed or interrupted write leaves the previous vault byte for byte, since it may be the
 // user's only copy of the secret.
 Result<void> write_protected(const std::filesystem::path& path, std::string_view bytes) {
   auto blob = platform::protect(bytes);
-  if (!blob) return err(kProtectFailed);
-  return platform::atomic_replace(path, *blob, platform::FileMode::kOwnerOnly);
+  if (!blob) return err(blob.error());
+  return platform::atomic_replace(path, blob.value(), platform::FileMode::kOwnerOnly);
 }
 
 }  // namespace
@@ -49,31 +45,40 @@ Result<void> seal_vault(std::string_view text, std::string_view password) {
   if (!path) return err(path.error());
   auto record = seal_record(text, password);
   if (!record) return err(record.error());
+  // Every write of the vault holds its lock: another process's legacy upgrade cannot then
+  // put an older vault back over this one.
+  auto lock = platform::lock_exclusive(path.value());
+  if (!lock) return err(lock.error());
   return write_protected(path.value(), record.value());
 }
 
-Result<std::string> open_vault(std::string_view password) {
+Result<crypto::SecretText> open_vault(std::string_view password) {
   auto path = vault_path();
   if (!path) return err(path.error());
-  std::error_code ec;
-  if (!std::filesystem::exists(path.value(), ec)) return err("Wallet file not found");
-  auto file = platform::read_file(path.value());
-  if (!file) return err(file.error());
-  const std::string& bytes = file.value();
-
-  if (!bytes.empty() && bytes.front() == '{') {
-    // A legacy plain keystore is re-wrapped as it is, before and whatever the outcome of the
-    // password check: the upgrade needs no password and does not depend on it.
-    std::cout << "Migration: Detected old plain JSON keystore. Upgrading and encrypting with "
-                 "Windows DPAPI..."
-              << std::endl;
-    if (auto w = write_protected(path.value(), bytes); !w) return err(w.error());
-    return open_record(crypto::as_bytes(bytes), password);
+  std::string bytes;
+  {
+    // Read (and upgraded) under the lock, so the upgrade rewrites exactly what is there now.
+    auto lock = platform::lock_exclusive(path.value());
+    if (!lock) return err(lock.error());
+    std::error_code ec;
+    if (!std::filesystem::exists(path.value(), ec)) return err("Wallet file not found");
+    auto file = platform::read_file(path.value());
+    if (!file) return err(file.error());
+    bytes = std::move(file.value());
+    if (!bytes.empty() && bytes.front() == '{') {
+      // A legacy plain keystore is re-wrapped as it is, before and whatever the outcome of
+      // the password check: the upgrade needs no password and does not depend on it.
+      std::cout << "Migration: Detected old plain JSON keystore. Upgrading and encrypting with "
+                   "Windows DPAPI..."
+                << std::endl;
+      if (auto w = write_protected(path.value(), bytes); !w) return err(w.error());
+    }
   }
+  if (!bytes.empty() && bytes.front() == '{') return open_record(crypto::as_bytes(bytes), password);
 
   auto record = platform::unprotect(bytes);
-  if (!record) return err(kUnprotectFailed);
-  return open_record(record->span(), password);
+  if (!record) return err(record.error());
+  return open_record(record.value().span(), password);
 }
 
 }  // namespace talvex::wallet

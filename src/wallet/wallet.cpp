@@ -25,14 +25,16 @@ std::string generate_mnemonic() {
   return phrase;
 }
 
-Result<std::string> create_wallet(const std::string& mnemonic, const std::string& password) {
+Result<std::string> create_wallet(std::string_view mnemonic, std::string_view password) {
   if (auto r = seal_vault(mnemonic, password); !r) return err(r.error());
   return std::string("Wallet created successfully");
 }
 
-Result<std::string> unlock_wallet(const std::string& password) { return open_vault(password); }
+Result<crypto::SecretText> unlock_wallet(std::string_view password) {
+  return open_vault(password);
+}
 
-std::string set_active_key(ActiveWalletState& state, std::string key) {
+std::string set_active_key(ActiveWalletState& state, crypto::SecretText key) {
   std::lock_guard<std::mutex> lock(state.mutex);
   state.key = std::move(key);
   return "Active key updated";

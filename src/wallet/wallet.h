@@ -4,8 +4,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
+#include "crypto/crypto.h"
 
 namespace talvex::wallet {
 
@@ -13,7 +15,7 @@ namespace talvex::wallet {
 // set_active_key and never cleared.
 struct ActiveWalletState {
   std::mutex mutex;
-  std::optional<std::string> key;
+  std::optional<crypto::SecretText> key;
 };
 
 // True when anything exists at the vault path; creates the data directory when missing.
@@ -23,12 +25,12 @@ Result<bool> check_wallet_exists();
 std::string generate_mnemonic();
 
 // Seals `mnemonic` (any text) under `password` into the vault, replacing any vault.
-Result<std::string> create_wallet(const std::string& mnemonic, const std::string& password);
+Result<std::string> create_wallet(std::string_view mnemonic, std::string_view password);
 
 // Opens the vault and answers the vault text.
-Result<std::string> unlock_wallet(const std::string& password);
+Result<crypto::SecretText> unlock_wallet(std::string_view password);
 
-// Replaces the active key; answers "Active key updated".
-std::string set_active_key(ActiveWalletState& state, std::string key);
+// Replaces the active key (the previous one is wiped); answers "Active key updated".
+std::string set_active_key(ActiveWalletState& state, crypto::SecretText key);
 
 }  // namespace talvex::wallet

@@ -103,9 +103,6 @@ std::optional<std::string> create_data_folder(const std::filesystem::path& dir) 
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return os_error_text(ec);
-  // It holds the vault and the transfer history: the owner's alone (an existing folder is
-  // left as the user keeps it).
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
   return std::nullopt;
 }
 
