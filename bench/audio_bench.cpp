@@ -1,7 +1,8 @@
 // Protected audio against references measured in the same run:
 //   encrypt_audio of a 256 MiB file vs read + AES-256-GCM (OpenSSL) + write of the same bytes;
-//   a 16 MiB container through the talvex-audio handler vs reading the plain file into a
-//   response; peak memory of one request relative to the file size.
+//   a 16 MiB container through the talvex-audio handler vs a bare read of the container plus
+//   one OpenSSL AES-256-GCM open of the same bytes; peak memory of one request relative to the
+//   file size; 24 concurrent requests for a 64 MiB container: peak memory and threads.
 // Usage: audio_bench [encrypt MiB, default 256] [serve MiB, default 16]
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -24,6 +25,7 @@
 
 #include "audio/audio.h"
 #include "audio/container.h"
+#include "audio/scheme.h"
 #include "crypto/crypto.h"
 #include "platform/platform.h"
 
@@ -41,9 +43,11 @@ double seconds(const std::function<void()>& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Random bytes behind an ID3 tag: audio as far as the handler looks, incompressible.
 void write_random(const fs::path& p, std::size_t n) {
   std::string s(n, '\0');
   crypto::random_bytes({reinterpret_cast<std::uint8_t*>(s.data()), n});
+  s.replace(0, 3, "ID3");
   std::ofstream(p, std::ios::binary).write(s.data(), static_cast<std::streamsize>(n));
 }
 
@@ -89,6 +93,9 @@ void baseline_encrypt(const fs::path& in, const fs::path& out, bool sync) {
   ::close(fd);
 }
 
+SchemeResponse fetch(const SchemeHandler& h, const fs::path& p);
+void write_random(const fs::path& p, std::size_t n);
+
 SchemeResponse fetch(const SchemeHandler& h, const fs::path& p) {
   std::mutex m;
   std::condition_variable cv;
@@ -115,7 +122,8 @@ long status_kib(const char* field) {
 
 // Peak resident memory of one operation relative to the file size, measured in a fresh
 // process (this program re-run with --peak) so no earlier allocation of this run counts.
-double peak_ratio(const char* self, const char* what, const fs::path& file) {
+double peak_ratio(const char* self, const char* what, const fs::path& file,
+                  double* threads = nullptr) {
   int pipefd[2];
   if (::pipe(pipefd) != 0) die("pipe");
   pid_t pid = ::fork();
@@ -125,8 +133,10 @@ double peak_ratio(const char* self, const char* what, const fs::path& file) {
     ::_exit(127);
   }
   ::close(pipefd[1]);
-  double ratio = -1;
-  (void)!::read(pipefd[0], &ratio, sizeof ratio);
+  double got[2] = {-1, -1};
+  (void)!::read(pipefd[0], got, sizeof got);
+  const double ratio = got[0];
+  if (threads != nullptr) *threads = got[1];
   ::close(pipefd[0]);
   ::waitpid(pid, nullptr, 0);
   return ratio;
@@ -136,10 +146,46 @@ int peak_child(const std::string& what, const fs::path& file) {
   wallet::ActiveWalletState state;
   wallet::set_active_key(state, crypto::SecretText(kKey));
   const SchemeHandler handler = audio::make_scheme_handler(state);
+  // One small request first: the cipher library's one-time set-up and the worker threads are
+  // the process's, not the request's.
+  {
+    const fs::path warm = file.parent_path() / ("warm-" + what + ".mp3");
+    write_random(warm, 4096);
+    (void)fetch(handler, warm);
+    (void)audio::encrypt_audio(state, warm.string(), warm.string() + ".tvx");
+    (void)fetch(handler, warm.string() + ".tvx");
+    (void)fetch(handler, warm);
+  }
   const long before = status_kib("VmRSS:");
   if (what == "serve") {
     SchemeResponse r = fetch(handler, file);
     (void)r;
+  } else if (what == "concurrent") {
+    // 24 requests at once, as a page could send them; answers are dropped as they come, as
+    // the window does once it has handed them on. Threads are sampled while they run.
+    constexpr int kRequests = 24;
+    std::mutex m;
+    std::condition_variable cv;
+    int answered = 0;
+    long threads = 0;
+    for (int i = 0; i < kRequests; ++i) {
+      handler("talvex-audio://localhost" + file.string(), [&](SchemeResponse r) {
+        if (r.status != 200) die("concurrent request failed");
+        std::lock_guard<std::mutex> lock(m);
+        ++answered;
+        cv.notify_one();
+      });
+    }
+    std::unique_lock<std::mutex> lock(m);
+    while (answered < kRequests) {
+      threads = std::max(threads, status_kib("Threads:"));
+      cv.wait_for(lock, std::chrono::milliseconds(2));
+    }
+    const double peak = static_cast<double>(status_kib("VmHWM:") - before) * 1024.0 /
+                        static_cast<double>(fs::file_size(file));
+    const double out[2] = {peak, static_cast<double>(threads)};
+    (void)!::write(3, out, sizeof out);
+    return 0;
   } else {
     (void)audio::encrypt_audio(state, file.string(), file.string() + ".out");
   }
@@ -239,21 +285,35 @@ int main(int argc, char** argv) {
     }));
   }
   const double c = median(t_container);
+  const double p = median(t_plain_handler);
   std::fprintf(report,
                "serve %zu MiB container through the handler: %.2f ms\n"
-               "  vs the same plain file through the handler %.2f ms: ratio %.2f (goal <= 1.3)\n"
-               "  vs reading the plain file only %.2f ms: ratio %.2f\n"
-               "  vs reading the container + one OpenSSL AES-256-GCM open %.2f ms: ratio %.2f\n",
-               serve_mib, 1e3 * c, 1e3 * median(t_plain_handler), c / median(t_plain_handler),
-               1e3 * median(t_read), c / median(t_read), 1e3 * median(t_read_open),
-               c / median(t_read_open));
+               "  vs a bare read of the container + one OpenSSL AES-256-GCM open %.2f ms: "
+               "ratio %.2f (goal <= 1.2)\n"
+               "serve the %zu MiB plain file through the handler: %.2f ms\n"
+               "  vs a bare read of the file %.2f ms: ratio %.2f (two failed openings, one "
+               "restore)\n",
+               serve_mib, 1e3 * c, 1e3 * median(t_read_open), c / median(t_read_open), serve_mib,
+               1e3 * p, 1e3 * median(t_read), p / median(t_read));
 
-  // --- peak memory per request ---
+  // --- peak memory per request, and under many requests ---
   std::fprintf(report,
                "peak memory / file size: serving a container %.2f, serving a plain file %.2f "
-               "(goal <= 2.2); encrypt_audio %.2f\n",
+               "(goal <= 1.1); encrypt_audio %.2f\n",
                peak_ratio(argv[0], "serve", container), peak_ratio(argv[0], "serve", song),
                peak_ratio(argv[0], "encrypt", big));
+  const fs::path large = dir / "large.tvx";
+  {
+    const fs::path large_plain = dir / "large.mp3";
+    write_random(large_plain, std::size_t{64} << 20);
+    if (!audio::encrypt_audio(state, large_plain.string(), large.string())) die("encrypt large");
+  }
+  double threads = 0;
+  const double many = peak_ratio(argv[0], "concurrent", large, &threads);
+  std::fprintf(report,
+               "24 concurrent requests for a 64 MiB container: peak memory %.0f MiB (%.2f times "
+               "the file; %zu workers), at most %.0f threads in the process\n",
+               many * 64, many, audio::kAudioWorkers, threads);
 
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -111,13 +111,7 @@ function(talvex_generate_profile_header profile_file header_out)
 
   _talvex_json_get(profile "${json}" profile)
   set(scalars
-      "kProfile|profile"
-      "kProductName|app|productName"
-      "kPackageName|app|packageName"
-      "kDescription|app|description"
       "kVersion|app|version"
-      "kIdentifier|app|identifier"
-      "kWindowLabel|app|window|label"
       "kWindowTitle|app|window|title"
       "kTrackKeySalt|audio|trackKeySalt")
   foreach(entry IN LISTS scalars)

@@ -307,6 +307,44 @@ TEST_F(Feed, OversizedArtifactIsRefusedBeforeItIsRead) {
   EXPECT_TRUE(rec.events.empty());
 }
 
+// A feed reached over https may redirect within https, never down to http.
+TEST_F(Feed, RedirectsNeverLeaveHttps) {
+  const fs::path tls = home_->path() / "tls";
+  fs::create_directories(tls);
+  const auto made = testing::run_process(
+      {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+       "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+       "-keyout", (tls / "key.pem").string(), "-out", (tls / "cert.pem").string()},
+      home_->path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  ::setenv("TALVEX_TEST_CA_FILE", (tls / "cert.pem").c_str(), 1);
+  FeedServer secure(root_, std::make_pair(tls / "cert.pem", tls / "key.pem"));
+  secure.set(1, {{"mode", "serve"}, {"manifest", manifest("1.5.0")}});
+  settings_.endpoints = {secure.manifest_url(0)};
+
+  const struct {
+    const char* name;
+    std::string location;
+    bool found;
+  } cases[] = {
+      {"https to https", secure.manifest_url(1), true},
+      {"https to http", feed_->manifest_url(1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    secure.set(0, {{"mode", "redirect"}, {"location", c.location}});
+    const int served_before = requests(1);
+    const auto check = Updater(settings_).check();
+    EXPECT_EQ(check.ok() && check.value().has_value(), c.found)
+        << (check.ok() ? "no update" : check.error());
+    // The http endpoint is never asked when the redirect is refused.
+    if (!c.found) {
+      EXPECT_EQ(requests(1), served_before);
+    }
+  }
+  ::unsetenv("TALVEX_TEST_CA_FILE");
+}
+
 TEST_F(Feed, DownloadAndInstallReplacesTheProgramOnlyWhenTheSignatureHolds) {
   // A served file that differs from the signed one by one byte, same signature.
   std::string tampered = read_text(root_ / "talvex-1.5.0");
@@ -322,12 +360,15 @@ TEST_F(Feed, DownloadAndInstallReplacesTheProgramOnlyWhenTheSignatureHolds) {
   EXPECT_EQ(rec.events.back().kind, DownloadEvent::Kind::kFinished);  // downloaded, not installed
   EXPECT_EQ(read_text(program_), "old program");
 
+  // A program only its owner may run stays so after the update.
+  fs::permissions(program_, fs::perms::owner_all, fs::perm_options::replace);
   feed_->set(0, {{"manifest", manifest("1.5.0")}});
   check = Updater(settings_).check();
   ASSERT_TRUE(check.ok() && check.value().has_value());
   r = Updater(settings_).download_and_install(*check.value(), rec.listener());
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(read_text(program_), read_text(root_ / "talvex-1.5.0"));
+  EXPECT_EQ(fs::status(program_).permissions(), fs::perms::owner_all);
 }
 
 }  // namespace

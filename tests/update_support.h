@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,7 +89,9 @@ struct SigningKey {
 // The devnet update feed on two free loopback ports, started and stopped by this object.
 class FeedServer {
  public:
-  explicit FeedServer(const fs::path& root) {
+  // With `tls` (a certificate and its key, PEM) both endpoints speak https.
+  explicit FeedServer(const fs::path& root, std::optional<std::pair<fs::path, fs::path>> tls = {})
+      : tls_(tls.has_value()) {
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
     const std::string node = find_program("node");
@@ -97,6 +101,11 @@ class FeedServer {
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);
+      const std::string pems = tls ? tls->first.string() + "," + tls->second.string() : "";
+      if (tls) {
+        ::execl(node.c_str(), node.c_str(), script.c_str(), "--ports", "0,0", "--root",
+                root.c_str(), "--tls", pems.c_str(), static_cast<char*>(nullptr));
+      }
       ::execl(node.c_str(), node.c_str(), script.c_str(), "--ports", "0,0", "--root", root.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
@@ -123,7 +132,8 @@ class FeedServer {
   FeedServer& operator=(const FeedServer&) = delete;
 
   std::string base(int endpoint) const {
-    return "http://127.0.0.1:" + std::to_string(ports_.at(endpoint));
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" +
+           std::to_string(ports_.at(endpoint));
   }
   std::string manifest_url(int endpoint) const {
     return base(endpoint) +
@@ -150,6 +160,7 @@ class FeedServer {
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);  // the test's own throw-away certificate
     if (!post_body.empty()) curl_easy_setopt(c, CURLOPT_POSTFIELDS, post_body.c_str());
     const CURLcode rc = curl_easy_perform(c);
     long status = 0;
@@ -168,6 +179,7 @@ class FeedServer {
     }
   }
 
+  bool tls_ = false;
   pid_t pid_ = -1;
   std::vector<int> ports_;
 };

@@ -24,6 +24,14 @@ const uiProfile = {
 export default defineConfig({
   plugins: [react()],
   base: '/',
+  resolve: {
+    alias: {
+      // The chain library's JSON-RPC client reaches ENS name resolution from every class, and
+      // with it a Unicode name normaliser of about 25 KB (gzip), though the chain has no name
+      // service and the UI never resolves a name: lib/no-ens-names.ts refuses names instead.
+      '@adraffy/ens-normalize': resolve(__dirname, 'lib/no-ens-names.ts'),
+    },
+  },
   define: { __TALVEX_PROFILE__: JSON.stringify(uiProfile) },
   build: {
     outDir: process.env.TALVEX_UI_OUT ? resolve(process.env.TALVEX_UI_OUT) : 'dist',
@@ -35,6 +43,14 @@ export default defineConfig({
     target: 'es2022',
     chunkSizeWarningLimit: 1200,
     reportCompressedSize: true,
+    rollupOptions: {
+      output: {
+        // The chain library in one file of its own, loaded with the first unlock: left to itself
+        // the bundler cuts it into a dozen pieces by which screen uses what. Only the library:
+        // a module of ours placed here would pull the file into the start-up page.
+        manualChunks: (id) => (/[\\/]node_modules[\\/](ethers|@noble)[\\/]/.test(id) ? 'chain-library' : undefined),
+      },
+    },
   },
   test: {
     include: ['test/**/*.test.ts'],

@@ -1,16 +1,17 @@
 #!/usr/bin/env node
 // Update feed test double: two loopback endpoints serving manifests and artifacts.
 //
-//   node server.mjs [--ports 18601,18602] [--root DIR]
+//   node server.mjs [--ports 18601,18602] [--root DIR] [--tls CERT.pem,KEY.pem]
 //
+// With --tls both endpoints speak https with that certificate.
 // Port 0 picks a free port. Once listening it prints one JSON line {"ports":[a,b]} on stdout.
 // Every port answers any path ending in "latest.json" with its endpoint's manifest, and
 // GET /artifacts/<name> with the file <root>/<name> (add "?chunked=1" to send it without a
 // Content-Length, in several chunks; "?trickleMs=N" sends one byte every N ms). Each endpoint is switched at run time on its own port:
 //
-//   POST /__admin/state  {"mode":"serve"|"404"|"stall"|"slow-body",
+//   POST /__admin/state  {"mode":"serve"|"404"|"stall"|"slow-body"|"redirect",
 //                         "manifest":{...} | "body":"raw text",
-//                         "stallMs":5000}
+//                         "stallMs":5000, "location":"URL" (redirect: 302 to it)}
 //   GET  /__admin/state  -> {"mode", "stallMs", "requests": manifest requests so far,
 //                            "accept": the Accept header of the last one}
 //   (add "resetCount": true to the POST to start counting again)
@@ -19,6 +20,8 @@
 // long enough would still get a valid answer: only its timeout makes it move on. "slow-body"
 // sends the headers at once and the rest of the manifest only after stallMs.
 import { createServer } from 'node:http';
+import { createServer as createTlsServer } from 'node:https';
+import { readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 
@@ -29,9 +32,11 @@ function option(name, fallback) {
 }
 const ports = option('--ports', '18601,18602').split(',').map(Number);
 const root = path.resolve(option('--root', process.cwd()));
+const tls = option('--tls', null);
 
 function newState() {
-  return { mode: 'serve', manifest: null, body: null, stallMs: 5000, requests: 0, accept: null };
+  return { mode: 'serve', manifest: null, body: null, stallMs: 5000, requests: 0, accept: null,
+    location: null };
 }
 
 function readBody(req) {
@@ -105,8 +110,8 @@ function handler(state) {
         }
         const update = JSON.parse(await readBody(req));
         if (update.mode !== undefined) {
-          if (!['serve', '404', 'stall', 'slow-body'].includes(update.mode)) {
-            return send(res, 400, '{"error":"mode must be serve, 404, stall or slow-body"}');
+          if (!['serve', '404', 'stall', 'slow-body', 'redirect'].includes(update.mode)) {
+            return send(res, 400, '{"error":"mode must be serve, 404, stall, slow-body or redirect"}');
           }
           state.mode = update.mode;
         }
@@ -116,6 +121,7 @@ function handler(state) {
         }
         if (update.body !== undefined) state.body = update.body;
         if (update.stallMs !== undefined) state.stallMs = Number(update.stallMs);
+        if (update.location !== undefined) state.location = String(update.location);
         if (update.resetCount) state.requests = 0;
         return send(res, 200, '{"ok":true}');
       }
@@ -124,6 +130,10 @@ function handler(state) {
         state.requests += 1;
         state.accept = req.headers.accept ?? null;
         if (state.mode === '404') return send(res, 404, '{"error":"not found"}');
+        if (state.mode === 'redirect') {
+          res.writeHead(302, { Location: state.location, 'Content-Length': 0 });
+          return res.end();
+        }
         if (state.mode === 'slow-body') {
           // Headers at once, the body only after stallMs.
           const body = state.body ?? JSON.stringify(state.manifest);
@@ -148,7 +158,12 @@ function handler(state) {
 }
 
 const servers = ports.map((port) => {
-  const server = createServer(handler(newState()));
+  const server = tls
+    ? createTlsServer(
+        { cert: readFileSync(tls.split(',')[0]), key: readFileSync(tls.split(',')[1]) },
+        handler(newState()),
+      )
+    : createServer(handler(newState()));
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve(server.address().port));

@@ -170,6 +170,42 @@ bool aes256gcm_verify(std::span<const std::uint8_t> key32, std::span<const std::
   return ok;
 }
 
+namespace {
+struct PkeyFree {
+  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct MdCtxFree {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+}  // namespace
+
+bool ed25519_verify(std::span<const std::uint8_t, 32> key, std::span<const std::uint8_t, 64> sig,
+                    std::span<const std::uint8_t> msg) {
+  std::unique_ptr<EVP_PKEY, PkeyFree> pkey(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
+  if (!pkey) return false;
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
+    return false;
+  }
+  // A null pointer with length 0 is fine for OpenSSL; an empty span may carry one.
+  static const std::uint8_t kEmpty = 0;
+  const std::uint8_t* data = msg.empty() ? &kEmpty : msg.data();
+  return EVP_DigestVerify(ctx.get(), sig.data(), sig.size(), data, msg.size()) == 1;
+}
+
+std::optional<std::array<std::uint8_t, 64>> blake2b512(std::span<const std::uint8_t> data) {
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  std::array<std::uint8_t, 64> out{};
+  unsigned int len = 0;
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_blake2b512(), nullptr) != 1 ||
+      EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
+      EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1 || len != out.size()) {
+    return std::nullopt;
+  }
+  return out;
+}
+
 std::optional<Bytes> aes256gcm_seal(std::span<const std::uint8_t> key32,
                                     std::span<const std::uint8_t> nonce,
                                     std::span<const std::uint8_t> plaintext) {

@@ -1,4 +1,5 @@
-// Thin wrappers over OpenSSL: secure random, SHA-256, scrypt, AES-256-GCM and wiping.
+// Thin wrappers over OpenSSL: secure random, SHA-256, BLAKE2b-512, scrypt, AES-256-GCM,
+// Ed25519 verification and wiping.
 // Each returns plain success or failure; none logs or throws.
 #pragma once
 
@@ -86,6 +87,13 @@ bool aes256gcm_open_in_place(std::span<const std::uint8_t> key32,
 // Whether ciphertext||tag verifies under the key and nonce; no plaintext is kept.
 bool aes256gcm_verify(std::span<const std::uint8_t> key32, std::span<const std::uint8_t> nonce,
                       std::span<const std::uint8_t> sealed);
+
+// Ed25519 (RFC 8032) signature check of `msg` under a raw 32-byte public key.
+bool ed25519_verify(std::span<const std::uint8_t, 32> key, std::span<const std::uint8_t, 64> sig,
+                    std::span<const std::uint8_t> msg);
+
+// BLAKE2b-512 (RFC 7693); nothing only when the library lacks it.
+std::optional<std::array<std::uint8_t, 64>> blake2b512(std::span<const std::uint8_t> data);
 
 inline std::span<const std::uint8_t> as_bytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};

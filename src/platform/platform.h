@@ -42,7 +42,8 @@ std::string os_error_text(const std::error_code& ec);
 enum class FileMode {
   kShared,      // 0644, narrowed by the umask
   kOwnerOnly,   // 0600
-  kExecutable,  // 0755 exactly, whatever the umask: a program others run too
+  kProgram,     // the target's present mode exactly (0755 when there is none): a program
+                // keeps who may run it, whatever the umask
 };
 
 // Replaces `target` with `bytes` so that readers see either the old or the new content,

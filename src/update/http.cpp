@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -98,7 +99,15 @@ Result<std::string> http_get(const std::string& url, const GetOptions& options) 
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect never leaves https: a feed or download reached over https stays on it.
+  const bool secure = url.rfind("https://", 0) == 0;
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+#ifdef TALVEX_TEST_CA_HOOK
+  // Test builds only: the tests' throw-away certificate authority for their https feed.
+  if (const char* ca = std::getenv("TALVEX_TEST_CA_FILE"); ca != nullptr && ca[0] != '\0') {
+    curl_easy_setopt(c, CURLOPT_CAINFO, ca);
+  }
+#endif
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // safe off the main thread

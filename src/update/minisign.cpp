@@ -1,6 +1,6 @@
 #include "update/minisign.h"
 
-#include <openssl/evp.h>
+#include "crypto/crypto.h"
 
 #include <cstring>
 #include <memory>
@@ -40,40 +40,6 @@ std::optional<std::string_view> take_line(std::string_view& text) {
 bool is_comment_line(std::string_view line, std::string_view prefix) {
   return line.size() <= kMaxCommentLine && line.substr(0, prefix.size()) == prefix &&
          line.find('\r') == std::string_view::npos && line.find('\0') == std::string_view::npos;
-}
-
-struct PkeyFree {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
-bool ed25519_verify(const std::array<std::uint8_t, 32>& key,
-                    const std::array<std::uint8_t, 64>& sig, std::span<const std::uint8_t> msg) {
-  std::unique_ptr<EVP_PKEY, PkeyFree> pkey(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
-  if (!pkey) return false;
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
-    return false;
-  }
-  // A null pointer with length 0 is fine for OpenSSL; an empty span may carry one.
-  static const std::uint8_t kEmpty = 0;
-  const std::uint8_t* data = msg.empty() ? &kEmpty : msg.data();
-  return EVP_DigestVerify(ctx.get(), sig.data(), sig.size(), data, msg.size()) == 1;
-}
-
-std::optional<std::array<std::uint8_t, 64>> blake2b512(std::span<const std::uint8_t> data) {
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-  std::array<std::uint8_t, 64> out{};
-  unsigned int len = 0;
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_blake2b512(), nullptr) != 1 ||
-      EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
-      EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1 || len != out.size()) {
-    return std::nullopt;
-  }
-  return out;
 }
 
 }  // namespace
@@ -215,18 +181,16 @@ Result<void> verify(const PublicKey& key, const Signature& sig,
   }
   bool file_ok = false;
   if (sig.algorithm == SignatureAlgorithm::kPrehashed) {
-    const auto digest = blake2b512(file);
+    const auto digest = crypto::blake2b512(file);
     if (!digest) return err("update signature: BLAKE2b-512 is not available");
-    file_ok = ed25519_verify(key.key, sig.signature, *digest);
+    file_ok = crypto::ed25519_verify(key.key, sig.signature, *digest);
   } else {
-    file_ok = ed25519_verify(key.key, sig.signature, file);
+    file_ok = crypto::ed25519_verify(key.key, sig.signature, file);
   }
   if (!file_ok) return err("update signature: the signature does not match the file");
   std::string global_msg(reinterpret_cast<const char*>(sig.signature.data()), sig.signature.size());
   global_msg += sig.trusted_comment;
-  const std::span<const std::uint8_t> msg(reinterpret_cast<const std::uint8_t*>(global_msg.data()),
-                                          global_msg.size());
-  if (!ed25519_verify(key.key, sig.global_signature, msg)) {
+  if (!crypto::ed25519_verify(key.key, sig.global_signature, crypto::as_bytes(global_msg))) {
     return err("update signature: the trusted comment does not match its signature");
   }
   return {};

@@ -1,5 +1,7 @@
 #include "update/updater.h"
 
+#include "crypto/crypto.h"
+
 #include "update/http.h"
 #include "update/minisign.h"
 #include "update/program.h"
@@ -86,9 +88,8 @@ Result<VerifiedArtifact> Updater::verify(const Update& update, std::string artif
   if (!key) return err(key.error());
   auto sig = parse_signature(update.signature);
   if (!sig) return err(sig.error());
-  const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(artifact.data()),
-                                           artifact.size());
-  if (auto ok = talvex::update::verify(key.value(), sig.value(), file); !ok) return err(ok.error());
+  if (auto ok = talvex::update::verify(key.value(), sig.value(), crypto::as_bytes(artifact)); !ok)
+    return err(ok.error());
 
   // Only now is the trusted comment known to be ours.
   const auto version = signed_version(sig.value().trusted_comment);

@@ -104,7 +104,6 @@ class Updater {
   // the same arguments. Returns only on failure.
   Result<void> restart() const;
 
-  const Settings& settings() const { return settings_; }
 
  private:
   Settings settings_;

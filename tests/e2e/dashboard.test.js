@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { By, Key, until } from 'selenium-webdriver';
 import { Wallet, formatEther, parseEther } from '../../ui/node_modules/ethers/lib.esm/index.js';
 import { launch } from './lib/app.js';
-import { acceptAlert, fresh } from './lib/wallet.js';
+import { acceptAlert, fresh, tableFits } from './lib/wallet.js';
 import { DEMO_PHRASE, fundedAccount, governance, node, setMode, staking, token } from './lib/devnet.js';
 
 const SYNCED_EN = 'Account balances and state synchronized successfully';
@@ -138,6 +138,8 @@ test('transfers: native and token confirm, are recorded as typed and listed firs
     await app.screenshot('dashboard-zh');
     const scrollDown = () => app.driver.executeScript('document.querySelector("main").scrollTop = 1e6');
     const scrollUp = () => app.driver.executeScript('document.querySelector("main").scrollTop = 0');
+    // All six columns fit the configured window (1024 x 740), in both languages.
+    assert.equal(await tableFits(app.driver, 'history-table'), true, 'the history table scrolls sideways (zh)');
     await scrollDown();
     await app.screenshot('dashboard-history-zh');
     await scrollUp();
@@ -145,6 +147,7 @@ test('transfers: native and token confirm, are recorded as typed and listed firs
     // A recipient whose checksum has one letter flipped: the client refuses it, nothing recorded.
     await u.click('language-button');
     await app.screenshot('dashboard-en');
+    assert.equal(await tableFits(app.driver, 'history-table'), true, 'the history table scrolls sideways (en)');
     await scrollDown();
     await app.screenshot('dashboard-history-en');
     await scrollUp();

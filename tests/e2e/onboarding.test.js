@@ -199,3 +199,65 @@ test('a 24-word phrase is stored, fails derivation, and unlock shows the host er
     await second.stop();
   }
 });
+
+test('the onboarding card has the header\'s language switch: every view and message box in English, kept in the main layout', async () => {
+  const first = await launch();
+  const home = first.home;
+  try {
+    const u = ui(first);
+    await u.waitView('welcome');
+    assert.equal(await u.text('language-button'), 'EN');
+    await u.click('language-button');
+    assert.equal(await u.text('language-button'), '中文');
+    assert.equal(await u.text('create-button'), 'Create Wallet');
+    assert.equal(await u.text('import-button'), 'Import Wallet');
+    await first.screenshot('onboarding-welcome-en');
+
+    await u.click('import-button');
+    await u.waitView('import');
+    assert.equal(await fresh(() => first.driver.findElement(By.css('label[for="import-text"]')).getText()), 'Enter 12-word mnemonic phrase:');
+    await u.click('import-confirm');
+    assert.equal(await u.alert(), 'Please input mnemonic or private key!');
+    await u.type('import-text', DEMO_KEY);
+    await u.click('import-confirm');
+    assert.equal(await u.alert(), 'Please set a decryption password!');
+    await first.screenshot('onboarding-import-en');
+    // Back to Chinese and again to English on the same card: the caption follows.
+    await u.click('language-button');
+    assert.equal(await u.text('import-confirm'), '确认导入钱包');
+    await u.click('language-button');
+    await u.click('import-back');
+
+    await u.click('create-button');
+    await u.waitView('create');
+    await u.click('create-confirm');
+    assert.equal(await u.alert(), 'Please enter a password to protect keys');
+    await first.screenshot('onboarding-create-en');
+    // A vault for the second start, stored through the page's own bridge.
+    assert.equal((await first.invoke('create_wallet', { mnemonic: DEMO_PHRASE, password: 'pw' })).err, undefined);
+  } finally {
+    await first.stop({ keepHome: true });
+  }
+
+  const second = await launch({ home });
+  try {
+    const u = ui(second);
+    await u.waitView('unlock');
+    assert.equal(await u.text('unlock-button'), '安全解锁钱包'); // every start is in Chinese
+    await u.click('language-button');
+    assert.equal(await u.text('unlock-button'), 'Unlock Enclave');
+    await second.screenshot('onboarding-unlock-en');
+    const hostError = (await second.invoke('unlock_wallet', { password: 'wrong' })).err;
+    await u.type('unlock-password', 'wrong');
+    await u.click('unlock-button');
+    assert.equal(await u.alert(), 'Password incorrect or decrypt failed: ' + hostError);
+
+    await u.type('unlock-password', 'pw' + Key.ENTER);
+    await u.waitMain();
+    assert.equal(await u.text('header-address'), short(DEMO_ADDRESS));
+    assert.equal(await u.text('language-button'), '中文');
+    assert.equal(await u.text('tab-bridge'), 'BSC Bridge');
+  } finally {
+    await second.stop();
+  }
+});

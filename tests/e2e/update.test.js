@@ -14,6 +14,7 @@ import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { By, until } from 'selenium-webdriver';
 import { hostBin, launch, repoRoot } from './lib/app.js';
+import { headerLayout } from './lib/wallet.js';
 
 const DEMO_KEY = 'c23dd65351c6532303007ed9abb57f0a7a2656394cdfaa7e0866e4f51b8a638b';
 const FEED = ['http://127.0.0.1:18601', 'http://127.0.0.1:18602'];
@@ -237,6 +238,21 @@ for (const [name, firstState, minMs] of [
       assert.equal(await u.exists('update-progress'), false);
       assert.match(await u.text('update-install'), /Install Update/);
       await app.screenshot(`update-browser-way-${firstState.mode}`);
+
+      // At the configured size (1024 x 740) the header keeps title, version and update pill on
+      // one line in both languages; the title gives way, the buttons do not.
+      await u.click('update-dismiss');
+      await u.gone('update-window');
+      for (const language of ['en', 'zh']) {
+        if (language === 'zh') await u.click('language-button');
+        assert.equal(await u.text('update-pill'), language === 'en' ? 'New build v1.5.0' : '发现新版本 v1.5.0');
+        assert.deepEqual(await headerLayout(app.driver), { titleLines: 1, pills: 2, oneRow: true, buttonsWhole: true });
+        await app.screenshot(`update-found-${language}`);
+      }
+      await u.click('update-pill');
+      await u.el('update-window');
+      await new Promise((r) => setTimeout(r, 300)); // past the fade-in
+      await app.screenshot('update-window-zh');
     } finally {
       if (app) await app.stop();
       stopFeed();

@@ -6,7 +6,7 @@ import { parseUnits } from '../src/chain/parseUnits';
 import type { CachedTx } from '../src/shell/cachedTx';
 import { dataRefresh } from '../src/shell/dataRefresh';
 import { getState, initialState, subscribe, update, type ShellState, type TabId } from '../src/shell/store';
-import { watchTabDataLoad } from '../src/shell/tabDataLoad';
+import { watchTabDataLoad } from '../src/app/tabDataLoad';
 import { registerTabLoader } from '../src/shell/tabLoaders';
 import { fundedAccount, setMode } from './devnet';
 

@@ -1,5 +1,5 @@
 // Operation signers, the allowance top-up and the mirror read on the devnet's real chains.
-import { Contract, getAddress, Wallet, type JsonRpcProvider } from 'ethers';
+import { Contract, getAddress, Wallet, type BaseWallet, type JsonRpcProvider } from 'ethers';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { allowanceTopUpThenCall } from '../src/chain/allowanceTopUpThenCall';
 import { bscProvider } from '../src/chain/bscProvider';
@@ -17,7 +17,7 @@ const STAKING_ABI = ['function stake(uint256 amount, uint256 lockDays)'];
 
 let account: Wallet;
 let provider: JsonRpcProvider;
-let signer: Wallet;
+let signer: BaseWallet;
 
 beforeAll(async () => {
   account = await fundedAccount(parseUnits('100'));

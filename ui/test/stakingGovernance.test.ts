@@ -5,12 +5,15 @@ import { contract } from '../src/chain/contract';
 import { CONTRACTS, TOKEN_ABI } from '../src/chain/endpoints';
 import { parseUnits } from '../src/chain/parseUnits';
 import { primaryProvider } from '../src/chain/primaryProvider';
-import '../src/features/governance';
-import { governance as governanceState, readProposals, statusLook } from '../src/features/governance/proposals';
+import { loadTab } from '../src/app/tabDataLoad';
+import { registerTabLoaders } from '../src/app/tabs';
+import { readProposals } from '../src/features/governance/flow';
+import { governance as governanceState, statusLook } from '../src/features/governance/state';
 import { positionCells } from '../src/features/staking';
-import { readPositions, stake, staking, STAKING_ABI, type Position } from '../src/features/staking/positions';
+import { readPositions, stake, STAKING_ABI } from '../src/features/staking/flow';
+import { staking, type Position } from '../src/features/staking/state';
+import { translate } from '../src/shell/i18n';
 import { getState, initialState, update } from '../src/shell/store';
-import { loadTab } from '../src/shell/tabDataLoad';
 import { DEMO_ADDRESS, fundedAccount, setMode } from './devnet';
 
 let provider: JsonRpcProvider;
@@ -124,11 +127,13 @@ describe('governance', () => {
     [4, 'Ended', 'neon', false],
     [9, 'Ended', 'neon', false],
   ])('status %i shows "%s" (%s pill), buttons %s', (status, en, pill, votable) => {
-    expect(statusLook(status)).toMatchObject({ en, pill, votable });
+    const look = statusLook(status);
+    expect({ en: translate('en', look.label), pill: look.pill, votable: look.votable }).toEqual({ en, pill, votable });
   });
 });
 
 describe('tab data load of the governance tab', () => {
+  beforeAll(registerTabLoaders);
   const load = () => loadTab({ activeTab: 'governance', address: DEMO_ADDRESS, signer: null });
 
   it('reads on the primary endpoint and stores the list, leaving its info entry', async () => {

@@ -75,7 +75,11 @@ Result<void> atomic_replace(const std::filesystem::path& target, std::string_vie
     return err(os_error_text(code));
   };
   // fchmod, unlike the open mode, is not narrowed by the umask.
-  if (mode == FileMode::kExecutable && ::fchmod(fd, 0755) != 0) return fail(errno);
+  if (mode == FileMode::kProgram) {
+    struct stat st {};
+    const mode_t keep = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0755;
+    if (::fchmod(fd, keep) != 0) return fail(errno);
+  }
   if (int e = write_all(fd, bytes); e != 0) return fail(e);
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(fd) != 0) {

@@ -43,7 +43,7 @@ Result<void> install_artifact(std::string_view bytes, const std::string& /*versi
     return err("cannot install the update over " + program.string() + ": not a regular file");
   // Through a temporary file in the same folder, renamed over the program: a crash leaves
   // either the old or the new program, never a mix. The running process keeps its old file.
-  if (auto written = platform::atomic_replace(program, bytes, platform::FileMode::kExecutable);
+  if (auto written = platform::atomic_replace(program, bytes, platform::FileMode::kProgram);
       !written) {
     // Typically a system-wide install the user may not change; the caller offers the browser.
     return err("cannot install the update over " + program.string() + ": " + written.error());

@@ -153,3 +153,36 @@ export async function requestsOf(service, address) {
   const all = await (await fetch(devnet.URLS[service] + '/__requests')).json();
   return all.filter((q) => (q.body?.address ?? q.query?.address) === address);
 }
+
+/**
+ * The header as laid out in the window: how many lines the title takes, whether the title and
+ * the pills beside it share one row, and whether every header button shows whole inside the window.
+ */
+export function headerLayout(driver) {
+  return driver.executeScript(() => {
+    const title = document.getElementById('header-title');
+    const lines = document.createRange();
+    lines.selectNodeContents(title);
+    const middles = ['header-title', 'version-pill', 'update-pill']
+      .map((id) => document.getElementById(id))
+      .filter((e) => e !== null)
+      .map((e) => e.getBoundingClientRect())
+      .map((r) => r.top + r.height / 2);
+    return {
+      titleLines: lines.getClientRects().length,
+      pills: middles.length - 1,
+      oneRow: Math.max(...middles) - Math.min(...middles) <= 3,
+      buttonsWhole: [...document.querySelectorAll('header button')].every(
+        (b) => b.scrollWidth <= b.clientWidth && b.getBoundingClientRect().right <= window.innerWidth,
+      ),
+    };
+  });
+}
+
+/** Whether a table shows all its columns in its card, with nothing to scroll sideways. */
+export function tableFits(driver, id) {
+  return driver.executeScript((tableId) => {
+    const box = document.getElementById(tableId).parentElement;
+    return box.scrollWidth <= box.clientWidth;
+  }, id);
+}

@@ -1,4 +1,4 @@
-import type { TransactionReceipt, TransactionResponse, Wallet } from 'ethers';
+import type { BaseWallet, TransactionReceipt, TransactionResponse } from 'ethers';
 import { contract } from './contract';
 import { CONTRACTS, TOKEN_ABI, type RegistryKey } from './endpoints';
 import { parseUnits } from './parseUnits';
@@ -12,7 +12,7 @@ export async function allowanceTopUpThenCall(
   tokenKey: RegistryKey,
   spenderKey: RegistryKey,
   amountText: string,
-  signer: Wallet,
+  signer: BaseWallet,
   mainCall: (amount: bigint) => Promise<TransactionResponse>,
 ): Promise<TransactionReceipt> {
   const spender = CONTRACTS[spenderKey];

@@ -1,25 +1,32 @@
-import { HDNodeWallet, Mnemonic, Wallet } from 'ethers';
+import { Mnemonic, computeAddress } from 'ethers';
+import { deriveKey } from './deriveKey';
 import type { SessionSigner } from './sessionSigner';
 
 export const DERIVATION_PATH = "m/44'/60'/0'/0/0";
+
+/** The signer of a key of exactly 64 hex digits; the address check refuses zero and keys past the curve order. */
+function ofKey(key: string): SessionSigner {
+  const privateKey = key.toLowerCase();
+  let address: string;
+  try {
+    address = computeAddress(privateKey);
+  } catch {
+    throw new Error('invalid private key'); // zero or not below the curve order
+  }
+  return { address, privateKey };
+}
 
 function fromKey(text: string): SessionSigner {
   const key = text.startsWith('0x') ? text : '0x' + text;
   // Checked here rather than by the library, whose errors may carry the value they refused.
   if (!/^0x[0-9a-fA-F]{64}$/.test(key)) throw new Error('invalid private key');
-  let wallet: Wallet;
-  try {
-    wallet = new Wallet(key.toLowerCase());
-  } catch {
-    throw new Error('invalid private key'); // zero or not below the curve order
-  }
-  return { address: wallet.address, privateKey: wallet.privateKey.toLowerCase() };
+  return ofKey(key);
 }
 
 function fromPhrase(words: string[]): SessionSigner {
   const phrase = words.map((w) => w.normalize('NFKD').toLowerCase()).join(' ');
-  const wallet = HDNodeWallet.fromMnemonic(Mnemonic.fromPhrase(phrase), DERIVATION_PATH);
-  return { address: wallet.address, privateKey: wallet.privateKey.toLowerCase() };
+  const seed = Mnemonic.fromPhrase(phrase).computeSeed();
+  return ofKey(deriveKey(seed, DERIVATION_PATH).privateKey);
 }
 
 /**

@@ -1,7 +1,10 @@
-import { Wallet, type Provider } from 'ethers';
+import { BaseWallet, SigningKey, type Provider } from 'ethers';
 import type { SessionSigner } from './sessionSigner';
 
-/** A signing account bound to one provider, for one operation. */
-export function operationSigner(session: SessionSigner, provider: Provider): Wallet {
-  return new Wallet(session.privateKey, provider);
+/**
+ * A signing account bound to one provider, for one operation. The library's plain signer: its
+ * Wallet adds keystore import and export, which the UI never uses.
+ */
+export function operationSigner(session: SessionSigner, provider: Provider): BaseWallet {
+  return new BaseWallet(new SigningKey(session.privateKey), provider);
 }

@@ -1,6 +1,6 @@
-import type { TransactionResponse, Wallet } from 'ethers';
+import type { BaseWallet, TransactionResponse } from 'ethers';
 
 /** A plain gas-coin transfer; nonce, fees and chain id are filled from the node. */
-export function sendNative(signer: Wallet, to: string, value: bigint, gasLimit = 21000n): Promise<TransactionResponse> {
+export function sendNative(signer: BaseWallet, to: string, value: bigint, gasLimit = 21000n): Promise<TransactionResponse> {
   return signer.sendTransaction({ to, value, gasLimit });
 }

@@ -1,6 +1,5 @@
 // The data refresh: balances through the failover read, the mirror balance on BSC and the local
-// history. Started by onboarding, by Sync, after a confirmed transfer and after every feature
-// operation that succeeded. It never reloads a tab's list.
+// history. It never reloads a tab's list. Screens and flows start it with startRefresh().
 import { TOKEN } from '../chain/endpoints';
 import { failoverRead } from '../chain/failoverRead';
 import { formatUnits } from '../chain/formatUnits';
@@ -8,9 +7,8 @@ import { mirrorBalance } from '../chain/mirrorBalance';
 import { viewCall } from '../chain/viewCall';
 import { invoke } from '../host/invoke';
 import type { CachedTx } from './cachedTx';
+import { errorMessage } from './format';
 import { post, setBusy, update } from './store';
-
-const message = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export async function dataRefresh(address: string): Promise<void> {
   if (address === '') return;
@@ -25,16 +23,16 @@ export async function dataRefresh(address: string): Promise<void> {
         update({ tokenBalance: formatUnits(token) });
       });
     } catch (e) {
-      post('warning', '余额与合约查询受限: ' + message(e), 'Balance & contract queries limited: ' + message(e));
+      post('warning', 'refresh.limited', { message: errorMessage(e) });
       return;
     }
     update({ mirrorBalance: await mirrorBalance(address) });
     try {
       update({ history: await invoke<CachedTx[]>('get_cached_transactions') });
     } catch (e) {
-      console.warn('Cached transactions query non-fatal warning:', message(e));
+      console.warn('Cached transactions query non-fatal warning:', errorMessage(e));
     }
-    post('success', '余额与链上状态同步完成', 'Account balances and state synchronized successfully');
+    post('success', 'refresh.done');
   } finally {
     setBusy(false);
   }

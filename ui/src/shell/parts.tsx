@@ -98,3 +98,31 @@ export function Inset(props: { caption: string; children: ReactNode }) {
     </div>
   );
 }
+
+/** A labelled choice among fixed options, drawn in the input look with its own arrow. */
+export function SelectField<V extends string | number>(props: {
+  id: string;
+  label: string;
+  value: V;
+  options: readonly { value: V; label: string }[];
+  onChange: (value: V) => void;
+}) {
+  return (
+    <Field id={props.id} label={props.label}>
+      <div className="select-wrap">
+        <select
+          id={props.id}
+          className="cyber-input"
+          value={props.value}
+          onChange={(e) => props.onChange(props.options[e.target.selectedIndex].value)}
+        >
+          {props.options.map((o) => (
+            <option key={o.value} value={o.value}>
+              {o.label}
+            </option>
+          ))}
+        </select>
+      </div>
+    </Field>
+  );
+}

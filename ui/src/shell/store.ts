@@ -1,14 +1,16 @@
 // The shell state: one instance in memory, read by every screen, changed only through the
 // operations below. Nothing is saved; a reload starts again from these values.
-import { useSyncExternalStore } from 'react';
 import type { SessionSigner } from '../chain/sessionSigner';
 import type { CachedTx } from './cachedTx';
+import { createStore } from './createStore';
+import { translate, type Language, type Params, type TextKey } from './i18n';
 
-export type Language = 'zh' | 'en';
+export type { Language } from './i18n';
 export type Level = 'info' | 'success' | 'warning' | 'error' | 'quantum';
 export type TabId = 'dashboard' | 'nfts' | 'staking' | 'governance' | 'bridge' | 'faucet' | 'settings';
 export type ImportTab = 'mnemonic' | 'privateKey';
 
+/** The event log's one entry: both texts are kept, so a language switch shows the other one. */
 export interface LogEntry {
   readonly level: Level | string;
   readonly zh: string;
@@ -40,11 +42,13 @@ export interface ShellState {
   history: readonly CachedTx[];
 }
 
-export const START_ENTRY: LogEntry = {
-  level: 'info',
-  zh: '系统引擎就绪，等待指令',
-  en: 'System engine active, waiting for operations',
-};
+const entry = (level: Level, key: TextKey, params?: Params): LogEntry => ({
+  level,
+  zh: translate('zh', key, params),
+  en: translate('en', key, params),
+});
+
+export const START_ENTRY: LogEntry = entry('info', 'log.ready');
 
 export const initialState = (): ShellState => ({
   walletExists: false,
@@ -69,32 +73,18 @@ export const initialState = (): ShellState => ({
   history: [],
 });
 
-let state = initialState();
-const listeners = new Set<() => void>();
+const shell = createStore(initialState());
 
-export function getState(): ShellState {
-  return state;
-}
-
-export function update(change: Partial<ShellState>): void {
-  state = { ...state, ...change };
-  for (const listener of listeners) listener();
-}
-
+export const getState = shell.get;
+export const update = shell.set;
 /** Calls the listener after every change. */
-export function subscribe(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
-}
-
+export const subscribe = shell.subscribe;
 /** The React view of the shell state. */
-export function useShell(): ShellState {
-  return useSyncExternalStore(subscribe, getState);
-}
+export const useShell = shell.use;
 
-/** Replaces the event log entry; both texts are kept so a language switch shows the other one. */
-export function post(level: Level, zh: string, en: string): void {
-  update({ entry: { level, zh, en } });
+/** Replaces the event log entry with the text of `key` in both languages. */
+export function post(level: Level, key: TextKey, params?: Params): void {
+  update({ entry: entry(level, key, params) });
 }
 
 /** One shared flag, no counting: whoever clears it clears it for all. It only spins the Sync icon. */
@@ -107,16 +97,16 @@ export function messageBox(text: string): void {
   window.alert(text);
 }
 
-/** The text of the current language. */
-export function pick(language: Language, zh: string, en: string): string {
-  return language === 'zh' ? zh : en;
+/** The text of `key` in the language shown now, for message boxes and texts kept as shown. */
+export function say(key: TextKey, params?: Params): string {
+  return translate(getState().language, key, params);
 }
 
-/** Picks the text of the shown language: `t('中文', 'English')`. */
-export type Translate = (zh: string, en: string) => string;
+/** Picks the text of the shown language: `t('dashboard.send')`. */
+export type Translate = (key: TextKey, params?: Params) => string;
 
 /** The screen's `t`, bound to the language of the shell state (re-renders when it changes). */
 export function useT(): Translate {
   const { language } = useShell();
-  return (zh, en) => pick(language, zh, en);
+  return (key, params) => translate(language, key, params);
 }

@@ -1,7 +1,8 @@
-// The tab data load: when a feature tab is entered, its list is read again. Each feature that
-// has such a list registers its loader here from its own folder; the shell runs it.
+// The tab data load's registry: when a feature tab is entered, its list is read again. The app
+// registers each such tab's loader here at start; the tab data load runs it.
 import type { JsonRpcProvider } from 'ethers';
 import type { SessionSigner } from '../chain/sessionSigner';
+import type { TextKey } from './i18n';
 import type { TabId } from './store';
 
 /** The tabs whose screens load a list on entry. Every other tab loads nothing. */
@@ -27,16 +28,16 @@ export interface TabLoadContext {
 export type TabLoader = (context: TabLoadContext) => Promise<void>;
 
 /** The event log entry posted when the load of each tab starts. */
-export const TAB_LOAD_ENTRIES: Readonly<Record<LoadedTab, { zh: string; en: string }>> = {
-  staking: { zh: '正在同步质押仓位数据...', en: 'Synchronizing staking positions data...' },
-  governance: { zh: '正在同步治理提案数据...', en: 'Synchronizing governance proposals...' },
-  nfts: { zh: '正在扫描版权音乐 NFT 资产...', en: 'Scanning catalog copyright NFTs...' },
-  faucet: { zh: '正在校验空投与 Gas 申领资格...', en: 'Verifying Gas faucet and airdrop claim status...' },
+export const TAB_LOAD_ENTRIES: Readonly<Record<LoadedTab, TextKey>> = {
+  staking: 'load.staking',
+  governance: 'load.governance',
+  nfts: 'load.nfts',
+  faucet: 'load.faucet',
 };
 
 const loaders = new Map<TabId, TabLoader>();
 
-/** Called once by a feature module when it is first imported. A second registration replaces the first. */
+/** Registers the loader of a tab. A second registration replaces the first. */
 export function registerTabLoader(tab: LoadedTab, loader: TabLoader): void {
   loaders.set(tab, loader);
 }

@@ -1,15 +1,10 @@
-// The update window: versions, release notes, install progress and the install button.
+// The update window: versions, release notes, install progress and the install button. Loaded
+// with its first opening; the header's controls are in controls.tsx.
 import { ArrowRight, CircleCheck, CircleX, CloudDownload, Sparkles } from 'lucide-react';
 import { APP_VERSION } from '../config';
 import { useT } from '../shell/store';
-import { checkForUpdates, closeUpdateWindow, installUpdate, openUpdateWindow } from './hooks';
+import { closeUpdateWindow, installUpdate } from './flow';
 import { useUpdateState } from './state';
-
-const box = {
-  background: 'hsla(222, 30%, 6%, 0.8)',
-  border: '1px solid var(--border-subtle)',
-  borderRadius: 10,
-} as const;
 
 export function UpdateWindow() {
   const t = useT();
@@ -20,130 +15,78 @@ export function UpdateWindow() {
 
   return (
     <div className="modal-overlay" id="update-window">
-      <div className="glow-card" style={{ width: 520, padding: 32 }}>
-        <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', marginBottom: 20 }}>
-          <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
+      <div className="glow-card modal-card update-card">
+        <div className="update-title-row">
+          <div className="update-title">
             <CloudDownload size={22} className="text-cyan" />
-            <span style={{ fontFamily: 'var(--font-display)', fontSize: 17, fontWeight: 700 }}>
-              {t('TALVEX 云端版本调度中心', 'TALVEX Cloud Update Center')}
-            </span>
+            <span>{t('update.title')}</span>
           </div>
-          <button
-            id="update-close"
-            onClick={closeUpdateWindow}
-            style={{ border: 'none', background: 'transparent', color: 'var(--text-secondary)', cursor: 'pointer', display: 'inline-flex' }}
-          >
+          <button id="update-close" className="icon-button" onClick={closeUpdateWindow}>
             <CircleX size={20} />
           </button>
         </div>
 
-        <div style={{ ...box, display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 12, padding: 16 }}>
+        <div className="update-box update-versions">
           <div>
-            <div style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{t('当前安装版本', 'Current Version')}</div>
-            <div id="update-current" style={{ fontFamily: 'var(--font-mono)', fontSize: 16 }}>
+            <div className="update-caption">{t('update.currentVersion')}</div>
+            <div id="update-current" className="update-version">
               v{APP_VERSION}
             </div>
           </div>
           <ArrowRight size={18} className="text-neon" />
           <div>
-            <div style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{t('云端最新版本', 'Cloud Target Version')}</div>
-            <div
-              id="update-target"
-              className={available ? 'text-neon' : 'text-emerald'}
-              style={{ fontFamily: 'var(--font-mono)', fontSize: 16 }}
-            >
+            <div className="update-caption">{t('update.targetVersion')}</div>
+            <div id="update-target" className={'update-version ' + (available ? 'text-neon' : 'text-emerald')}>
               v{target}
             </div>
           </div>
           <span id="update-status" className={available ? 'status-pill neon' : 'status-pill online'}>
-            {available ? t('可升级', 'Ready') : t('已是最新', 'Up-to-Date')}
+            {available ? t('update.ready') : t('update.upToDate')}
           </span>
         </div>
 
-        <div style={{ marginTop: 18, fontSize: 13, fontWeight: 700 }}>
-          {t('版本更新亮点与安全补丁 (Release Notes):', 'Release Notes & Security Fixes:')}
-        </div>
-        <div id="update-notes" style={{ ...box, marginTop: 8, padding: '12px 14px', display: 'flex', flexDirection: 'column', gap: 8 }}>
+        <div className="update-notes-heading">{t('update.notes')}</div>
+        <div id="update-notes" className="update-box update-notes">
           {(info?.releaseNotes ?? []).map((note, i) => (
-            <div key={i} className="update-note" style={{ display: 'flex', alignItems: 'flex-start', gap: 8, fontSize: 13 }}>
-              <Sparkles size={12} className="text-cyan" style={{ flex: 'none', marginTop: 3 }} />
+            <div key={i} className="update-note">
+              <Sparkles size={12} className="text-cyan" />
               <span>{note}</span>
             </div>
           ))}
         </div>
 
         {installing && (
-          <div id="update-progress" style={{ marginTop: 18 }}>
-            <div style={{ display: 'flex', justifyContent: 'space-between', fontSize: 12, marginBottom: 6 }}>
-              <span>{t('云端差量安装包下载中...', 'Downloading delta update package...')}</span>
-              <span id="update-progress-value" className="text-cyan" style={{ fontFamily: 'var(--font-mono)' }}>
+          <div id="update-progress" className="update-progress">
+            <div className="update-progress-text">
+              <span>{t('update.downloading')}</span>
+              <span id="update-progress-value" className="mono text-cyan">
                 {progress}%
               </span>
             </div>
-            <div style={{ height: 6, borderRadius: 3, background: 'rgba(255, 255, 255, 0.08)', overflow: 'hidden' }}>
-              <div
-                style={{
-                  width: `${progress}%`,
-                  height: '100%',
-                  background: 'linear-gradient(90deg, var(--accent-neon), var(--accent-cyan))',
-                  transition: 'width .3s',
-                }}
-              />
+            <div className="progress-track">
+              {/* The one inline value: the bar's width is the progress itself. */}
+              <div className="progress-fill" style={{ width: `${progress}%` }} />
             </div>
           </div>
         )}
 
-        <div style={{ display: 'flex', gap: 12, marginTop: 22 }}>
-          <button id="update-dismiss" className="btn-secondary" style={{ flex: 1 }} onClick={closeUpdateWindow}>
-            {t('稍后提醒', 'Dismiss')}
+        <div className="update-buttons">
+          <button id="update-dismiss" className="btn-secondary" onClick={closeUpdateWindow}>
+            {t('update.dismiss')}
           </button>
           {available ? (
-            <button id="update-install" className="btn-primary" style={{ flex: 2 }} disabled={installing} onClick={() => void installUpdate()}>
+            <button id="update-install" className="btn-primary" disabled={installing} onClick={() => void installUpdate()}>
               <CloudDownload size={16} />
-              {installing ? t('正在调度更新...', 'Updating...') : t('立即一键升级', 'Install Update')}
+              {installing ? t('update.installing') : t('update.install')}
             </button>
           ) : (
-            <button id="update-ok" className="btn-primary" style={{ flex: 2 }} onClick={closeUpdateWindow}>
+            <button id="update-ok" className="btn-primary" onClick={closeUpdateWindow}>
               <CircleCheck size={16} />
-              {t('确定 (已是最新版)', 'OK (Up to date)')}
+              {t('update.ok')}
             </button>
           )}
         </div>
       </div>
     </div>
-  );
-}
-
-/** The header's "Check Updates" button and, when a newer release is known, its pill. */
-export function CheckUpdatesButton() {
-  const t = useT();
-  const { checking } = useUpdateState();
-  return (
-    <button
-      id="check-updates"
-      className="btn-secondary"
-      style={{ fontSize: 12, padding: '8px 14px' }}
-      onClick={() => void checkForUpdates()}
-    >
-      <CloudDownload size={14} className={checking ? 'spin-animation' : undefined} />
-      {t('云更新', 'Check Updates')}
-    </button>
-  );
-}
-
-export function UpdatePill() {
-  const t = useT();
-  const { info } = useUpdateState();
-  if (info?.updateAvailable !== true) return null;
-  return (
-    <button
-      id="update-pill"
-      className="status-pill neon"
-      style={{ cursor: 'pointer', border: '1px solid var(--accent-neon)', whiteSpace: 'nowrap' }}
-      onClick={openUpdateWindow}
-    >
-      <Sparkles size={12} />
-      {t('发现新版本 v' + info.latestVersion, 'New build v' + info.latestVersion)}
-    </button>
   );
 }

@@ -1,6 +1,7 @@
 // The update check and the update install: the host's updater first, the page's own reading of
 // the feed when the host finds nothing or fails, and the browser when the host cannot install.
 import { invoke, onHostEvent } from '../host/invoke';
+import { errorMessage } from '../shell/format';
 import {
   MANIFEST_TIMEOUT_MS,
   MANIFEST_URLS,
@@ -54,7 +55,7 @@ export async function updateCheck(): Promise<UpdateInfo> {
       return infoFromNative(found);
     }
   } catch (e) {
-    console.error('Native updater check failed, using cloud manifest:', e instanceof Error ? e.message : e);
+    console.error('Native updater check failed, using cloud manifest:', errorMessage(e));
   }
   return readCloudManifest();
 }

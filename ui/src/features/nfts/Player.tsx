@@ -70,10 +70,9 @@ export function Player({ path, caption }: { path: string; caption: string }) {
       id="player"
       data-load={load}
       data-source={settled === null ? '' : audioUrl(settled.path)}
-      className="inset"
-      style={{ marginTop: 14 }}
+      className="inset player"
     >
-      <div id="player-caption" style={{ fontSize: 13, color: 'var(--text-secondary)', marginBottom: 10, wordBreak: 'break-all' }}>
+      <div id="player-caption" className="player-caption">
         {caption}
       </div>
       <audio
@@ -81,7 +80,6 @@ export function Player({ path, caption }: { path: string; caption: string }) {
         controls
         preload="auto"
         src={blobUrl ?? undefined}
-        style={{ width: '100%' }}
         onPlay={() => nfts.set({ playing: true })}
         onPause={() => nfts.set({ playing: false })}
       />

@@ -6,7 +6,7 @@ import { useState, type ReactNode } from 'react';
 import { APP_VERSION } from '../../config';
 import { Card } from '../../shell/parts';
 import { useShell, useT } from '../../shell/store';
-import { checkForUpdates, openUpdateWindow } from '../../update/hooks';
+import { checkForUpdates, openUpdateWindow } from '../../update/flow';
 import { MANIFEST_URLS } from '../../update/manifest';
 import { useUpdateState } from '../../update/state';
 
@@ -48,102 +48,76 @@ export function SettingsScreen() {
         icon={<CloudDownload size={18} className="text-cyan" />}
         title={
           <>
-            {t('云端自动更新与分发通道', 'Cloud Auto-Update & Distribution Channel')}
-            <span className="status-pill online" style={{ marginLeft: 'auto', fontFamily: 'var(--font-body)', letterSpacing: 0.3 }}>
+            {t('settings.channelTitle')}
+            <span className="status-pill online title-pill">
               <span className="radar-beacon" />
               Edge CDN Active
             </span>
           </>
         }
       >
-        <Row label={t('当前安装版本', 'Current Client Version')}>
+        <Row label={t('settings.currentVersion')}>
           <span id="settings-current" className="mono">
             v{APP_VERSION}
           </span>
         </Row>
-        <Row label={t('云端最新版本', 'Cloud Target Version')}>
+        <Row label={t('update.targetVersion')}>
           <span id="settings-target" className={'mono ' + (available ? 'text-neon' : 'text-emerald')}>
             v{info?.latestVersion ?? APP_VERSION}
           </span>
         </Row>
-        <Row label={t('云更新遥测端点', 'Telemetry Endpoints')}>
-          <span id="settings-endpoints" className="mono" style={{ fontSize: 12 }}>
+        <Row label={t('settings.endpoints')}>
+          <span id="settings-endpoints" className="mono small">
             {ENDPOINT_HOSTS}
           </span>
         </Row>
-        <div style={{ display: 'flex', gap: 12, marginTop: 16 }}>
+        <div className="action-row">
           <button id="settings-check" className="btn-secondary" disabled={checking} onClick={() => void checkForUpdates()}>
             <RefreshCw size={15} className={checking ? 'spin-animation' : undefined} />
-            {t('立即检查云端更新', 'Check Updates Now')}
+            {t('settings.checkNow')}
           </button>
           {available && (
             <button id="settings-open-update" className="btn-primary" onClick={openUpdateWindow}>
               <CloudDownload size={15} />
-              {t('查看更新履历并安装', 'View Changelog & Install')}
+              {t('settings.openUpdate')}
             </button>
           )}
         </div>
       </Card>
 
-      <Card id="settings-about" icon={<Info size={18} className="text-cyan" />} title={t('官方版本与企业信息', 'Official Version & Corporate Info')}>
-        <Row label={t('版本号', 'Version')}>
+      <Card id="settings-about" icon={<Info size={18} className="text-cyan" />} title={t('settings.aboutTitle')}>
+        <Row label={t('settings.version')}>
           <span id="settings-version" className="mono text-neon">
             v{APP_VERSION} (Official Release)
           </span>
         </Row>
-        <Row label={t('所属品牌公司', 'Brand Owner')}>
+        <Row label={t('settings.brand')}>
           <span>{BRAND}</span>
         </Row>
-        <Row label={t('开发商信息', 'Developer')}>
+        <Row label={t('settings.developer')}>
           <span>{DEVELOPER}</span>
         </Row>
-        <p style={{ marginTop: 14, fontSize: 13, lineHeight: 1.7, color: 'var(--text-secondary)' }}>
-          {t(
-            'TALVEX Treasury Terminal 是一款高端去中心化数字资产终端，由 ' +
-              BRAND +
-              ' 设计，核心协议与解密引擎由 ' +
-              DEVELOPER +
-              ' 开发。它为数字音频资产、版权 NFT 播放、质押、跨链桥与社区治理提供安全保障。',
-            'TALVEX Treasury Terminal is a premium decentralised digital-asset terminal designed by ' +
-              BRAND +
-              ', with its core protocol and decryption engine developed by ' +
-              DEVELOPER +
-              '. It secures digital audio assets, copyright NFT playback, staking, bridging and governance.',
-          )}
-        </p>
+        <p className="about-text">{t('settings.about', { brand: BRAND, developer: DEVELOPER })}</p>
       </Card>
 
-      <Card id="settings-security" title={t('钱包安全与密钥隔离', 'Security & Key Isolation')}>
-        <div className="field-label" style={{ marginBottom: 8 }}>
-          {t('助记词密匙备份:', 'Mnemonic Backup Phrase:')}
-        </div>
+      <Card id="settings-security" title={t('settings.securityTitle')}>
+        <div className="field-label phrase-label">{t('settings.phraseLabel')}</div>
         {revealed ? (
-          <div
-            id="settings-phrase"
-            className="mono phrase-box"
-            style={{ wordBreak: 'break-all', overflowWrap: 'anywhere' }}
-          >
+          <div id="settings-phrase" className="mono phrase-box phrase-shown">
             {vaultText}
           </div>
         ) : (
-          <div
-            id="settings-phrase-masked"
-            className="mono phrase-box"
-            style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 12 }}
-          >
-            <span style={{ color: 'var(--text-secondary)', letterSpacing: 2 }}>•••• •••• •••• •••• •••• ••••</span>
-            <button id="settings-reveal" className="btn-secondary" style={{ fontSize: 12, padding: '6px 12px' }} onClick={() => setRevealed(true)}>
+          <div id="settings-phrase-masked" className="mono phrase-box phrase-masked">
+            <span className="phrase-dots">•••• •••• •••• •••• •••• ••••</span>
+            <button id="settings-reveal" className="btn-secondary btn-small" onClick={() => setRevealed(true)}>
               <Eye size={14} />
-              {t('显示', 'Reveal')}
+              {t('settings.reveal')}
             </button>
           </div>
         )}
-        <div style={{ display: 'flex', alignItems: 'center', gap: 8, marginTop: 12, fontSize: 12 }} className="text-cyan">
+        <div className="key-note text-cyan">
           <ShieldCheck size={14} />
-          {t(
-            '私钥均使用 scrypt 密钥拉伸算法并采用 AES-GCM-256 安全沙盒隔离存储在本地磁盘中。',
-            'All private keys are locally isolated and encrypted using scrypt and AES-GCM-256.',
-          )}
+          {t('settings.keysNote')}
         </div>
       </Card>
     </section>

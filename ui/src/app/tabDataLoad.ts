@@ -1,29 +1,33 @@
 // Runs the entered tab's loader whenever the active tab, the address or the unlocked flag
 // changes, with the address set and the wallet unlocked. Sync and the data refresh never do.
 import type { JsonRpcProvider } from 'ethers';
-import { primaryProvider } from '../chain/primaryProvider';
-import { getState, post, setBusy, subscribe, type ShellState } from './store';
-import { TAB_LOAD_ENTRIES, tabLoader, type LoadedTab } from './tabLoaders';
+import { getState, post, setBusy, subscribe, type ShellState } from '../shell/store';
+import { TAB_LOAD_ENTRIES, tabLoader, type LoadedTab } from '../shell/tabLoaders';
+
+/** The load's primary client; the chain library loads with the first one. */
+const connectPrimary = (): Promise<JsonRpcProvider> => import('../chain/primaryProvider').then((m) => m.primaryProvider());
 
 /** Loads the tab's list once: busy flag, info entry, loader on one primary client. No success entry. */
 export async function loadTab(s: Pick<ShellState, 'activeTab' | 'address' | 'signer'>): Promise<void> {
   const loader = tabLoader(s.activeTab);
   if (loader === undefined) return;
-  const entry = TAB_LOAD_ENTRIES[s.activeTab as LoadedTab];
   let client: Promise<JsonRpcProvider> | undefined;
   setBusy(true);
-  post('info', entry.zh, entry.en);
+  post('info', TAB_LOAD_ENTRIES[s.activeTab as LoadedTab]);
   try {
     await loader({
       address: s.address,
       signer: s.signer,
-      provider: () => (client ??= primaryProvider()),
+      provider: () => (client ??= connectPrimary()),
     });
   } catch (error) {
     // Loaders catch their own failures; one that does not must not leave the flag set.
     console.error('Tab data load failed:', error);
   } finally {
-    client?.then((p) => p.destroy(), () => {});
+    client?.then(
+      (p) => p.destroy(),
+      () => {},
+    );
     setBusy(false);
   }
 }
