@@ -167,9 +167,14 @@ check "the probe ended by starting the installer" test "$probe_status" -eq 0
 for _ in $(seq 600); do [ -f "$install_dir/started.txt" ] && break; sleep 0.1; done
 check "the passive installer installed 1.5.0" test "$(installed_version)" = "1.5.0"
 check "the passive installer started the program again" grep -q started "$install_dir/started.txt"
-probe 1.5.0
+# The installer ends a moment after it has started the program: a check after that removes it.
+for _ in $(seq 15); do
+  probe 1.5.0
+  no_installer_left && break
+  sleep 1
+done
 check "1.5.0 is up to date now" test "$probe_status" -eq 3
-check "the finished installer is removed by the next check" no_installer_left
+check "the finished installer is removed by a check after it ended" no_installer_left
 
 # 4. A signed file that is no program: the start fails and the file goes at once.
 printf 'not a program' >"$work/artifacts/broken.exe"
