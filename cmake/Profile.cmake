@@ -112,6 +112,7 @@ function(talvex_generate_profile_header profile_file header_out)
   _talvex_json_get(profile "${json}" profile)
   set(scalars
       "kVersion|app|version"
+      "kIdentifier|app|identifier"
       "kWindowTitle|app|window|title"
       "kTrackKeySalt|audio|trackKeySalt")
   foreach(entry IN LISTS scalars)

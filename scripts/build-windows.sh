@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Windows programs on this Linux machine with mingw-w64, into build-windows/:
-# talvex-bridge.exe, the host tests, the benchmarks, and talvex-desktop-wallet.exe once the
-# WebView2 shell (src/shell/webview2/) is in the tree.
+# talvex-desktop-wallet.exe (the WebView2 window) with WebView2Loader.dll beside it,
+# talvex-bridge.exe, the host tests and the benchmarks.
 #
 # The Windows dependencies (OpenSSL's libcrypto, SQLite, GoogleTest, nlohmann-json) are built
 # once from Debian's sources into a prefix outside the checkout, keyed by their versions and
 # the compiler's: ${TALVEX_CACHE:-$HOME/.cache/talvex}/windows-deps/<key>. A later run, or CI on
 # the same machine, finds the prefix and skips that step; a new machine builds it (about ten
-# minutes on two cores).
+# minutes on two cores). The WebView2 SDK comes from its NuGet package through the dotnet
+# client (scripts/webview2-sdk.sh), cached the same way under webview2/<version>.
 #
 #   scripts/build-windows.sh           dependencies (if not cached) and the build
 #   scripts/build-windows.sh --deps    the dependency prefix only; prints its path last
@@ -211,11 +212,14 @@ install_packages
 deps="$(windows_deps)"
 [ "${1:-}" = "--deps" ] && { echo "$deps"; exit 0; }
 
+webview2_sdk="$("$root/scripts/webview2-sdk.sh")"
+
 ui_opts=(-DTALVEX_UI=OFF)
 [ "${TALVEX_WIN_UI:-OFF}" = "ON" ] && ui_opts=(-DTALVEX_UI=ON)
 start=$(date +%s)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DTALVEX_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTALVEX_WINDOWS_DEPS="$deps" -DTALVEX_WEBVIEW2_SDK="$webview2_sdk" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALVEX_PROFILE="$profile" -DTALVEX_TESTS=ON "${ui_opts[@]}" >/dev/null
 nice -n 10 cmake --build "$build" -j"$jobs"
 log "program build took $(($(date +%s) - start)) s ($build)"

@@ -171,11 +171,24 @@ TEST(SchemePath, FromUri) {
       {"talvex-audio://localhost/%2541", PathStyle::kPosix, "/%41"},
       {"talvex-audio://localhost/100%zz%4", PathStyle::kPosix, "/100%zz%4"},
       {"talvex-audio://localhost/end%", PathStyle::kPosix, "/end%"},
-      {"talvex-audio://localhost/E:/music/a.tvx", PathStyle::kWindows, "E:/music/a.tvx"},
-      {"talvex-audio://localhost/e:/my%20music/a.tvx", PathStyle::kWindows, "e:/my music/a.tvx"},
-      {"talvex-audio://localhost//server/share/a.tvx", PathStyle::kWindows, "//server/share/a.tvx"},
+      // Windows: the drive letter comes back, and the separators the page turned into "/".
+      {"talvex-audio://localhost/E:/music/a.tvx", PathStyle::kWindows, "E:\\music\\a.tvx"},
+      {"talvex-audio://localhost/e:/my%20music/a.tvx", PathStyle::kWindows,
+       "e:\\my music\\a.tvx"},
+      {"talvex-audio://localhost//server/share/a.tvx", PathStyle::kWindows,
+       "\\\\server\\share\\a.tvx"},
+      {"talvex-audio://localhost//%3F/C:/a.tvx", PathStyle::kWindows, "\\\\?\\C:\\a.tvx"},
+      // WebView2 hands custom-scheme URIs over with non-ASCII letters as they are, or escaped.
+      {"talvex-audio://localhost/D:/\xE9\x9F\xB3\xE4\xB9\x90/a.tvx", PathStyle::kWindows,
+       "D:\\\xE9\x9F\xB3\xE4\xB9\x90\\a.tvx"},
+      {"talvex-audio://localhost/D:/%E9%9F%B3%E4%B9%90/a.tvx", PathStyle::kWindows,
+       "D:\\\xE9\x9F\xB3\xE4\xB9\x90\\a.tvx"},
+      {"talvex-audio://localhost//%E6%9C%8D/%E6%AD%8C/a%23b.tvx", PathStyle::kWindows,
+       "\\\\\xE6\x9C\x8D\\\xE6\xAD\x8C\\a#b.tvx"},
+      // The bare form talvex-audio://E:/... puts the drive letter in the authority: it is lost.
+      {"talvex-audio://E:/music/a.tvx", PathStyle::kWindows, "\\music\\a.tvx"},
       {"talvex-audio://localhost/E:/music/a.tvx", PathStyle::kPosix, "/E:/music/a.tvx"},
-      {"talvex-audio://localhost/1:/x", PathStyle::kWindows, "/1:/x"},
+      {"talvex-audio://localhost/1:/x", PathStyle::kWindows, "\\1:\\x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uri);

@@ -1,26 +1,26 @@
 // Start-up failures, run on the real binary with a prepared profile folder. DISPLAY is removed
-// so that any attempt to open a window would fail with a different message.
+// so that any attempt to open a window would fail with a different message (Linux: no display;
+// Windows under Wine: no WebView2 runtime, and its message box cannot show without a display).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "testing/temp_home.h"
 
 namespace {
 
+using talvex::testing::get_env;
 using talvex::testing::run_process;
+using talvex::testing::set_env;
 using talvex::testing::TempHome;
 
 class NoDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* d = getenv("DISPLAY")) saved_ = d;
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    saved_ = get_env("DISPLAY");
+    set_env("DISPLAY", std::nullopt);
+    set_env("WAYLAND_DISPLAY", std::nullopt);
   }
-  void TearDown() override {
-    if (!saved_.empty()) setenv("DISPLAY", saved_.c_str(), 1);
-  }
-  std::string saved_;
+  void TearDown() override { set_env("DISPLAY", saved_); }
+  std::optional<std::string> saved_;
 };
 
 TEST_F(NoDisplay, FatalFailuresEndBeforeAnyWindow) {
@@ -46,7 +46,9 @@ TEST_F(NoDisplay, FatalFailuresEndBeforeAnyWindow) {
     auto before = talvex::testing::read_text(home.path() / ".talvex");
     auto r = run_process({TALVEX_HOST_BIN}, home.path(), {}, 30);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, c.message);
+    std::string err = r.err;
+    std::erase(err, '\r');  // Windows writes its text-mode line ends
+    EXPECT_EQ(err, c.message);
     EXPECT_FALSE(std::filesystem::exists(home.path() / ".talvex" / "wallet.json"));
   }
 }
@@ -54,7 +56,8 @@ TEST_F(NoDisplay, FatalFailuresEndBeforeAnyWindow) {
 TEST_F(NoDisplay, FirstStartCreatesDataDirectoryAndEmptyTableBeforeTheWindow) {
   TempHome home;
   auto r = run_process({TALVEX_HOST_BIN}, home.path(), {}, 30);
-  // Without a display the shell cannot start, but only after the cache was prepared.
+  // Without a display (or, under Wine, a WebView2 runtime) the shell cannot start, but only
+  // after the cache was prepared.
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("error while running the application"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(home.data_dir() / "cache.db"));

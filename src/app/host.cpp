@@ -50,6 +50,7 @@ int run(const Options& options) {
 
   shell::Config config;
   config.app_name = "talvex";
+  config.identifier = std::string(config::kIdentifier);
   config.title = std::string(config::kWindowTitle);
   config.width = config::kWindowWidth;
   config.height = config::kWindowHeight;

@@ -139,9 +139,13 @@ std::string file_path_from_uri(std::string_view uri, PathStyle style) {
   }
   rest = rest.substr(0, rest.find_first_of("?#"));
   std::string path = percent_decode(rest.empty() ? std::string_view("/") : rest);
-  if (style == PathStyle::kWindows && path.size() >= 3 && path[0] == '/' &&
-      is_ascii_letter(path[1]) && path[2] == ':') {
-    path.erase(0, 1);
+  if (style == PathStyle::kWindows) {
+    if (path.size() >= 3 && path[0] == '/' && is_ascii_letter(path[1]) && path[2] == ':') {
+      path.erase(0, 1);
+    }
+    // The page turned the typed backslashes into "/": back to the path as typed, so a share
+    // ("//srv/music/a.tvx") is \\srv\music\a.tvx again.
+    std::replace(path.begin(), path.end(), '/', '\\');
   }
   return path;
 }

@@ -13,7 +13,8 @@
 namespace talvex::audio {
 
 // How the path component maps to a file: POSIX paths keep their leading "/"; Windows paths
-// arrive as "/E:/..." and lose the "/" before the drive letter. See docs/DESIGN.md.
+// arrive as "/E:/..." and lose the "/" before the drive letter, and every "/" becomes "\"
+// ("//srv/share/..." is the share \\srv\share\...). See docs/DESIGN.md.
 using platform::kNativePathStyle;
 using platform::PathStyle;
 

@@ -28,6 +28,8 @@ using talvex::Reply;
 
 struct Config {
   std::string app_name;  // process name; also the name an automation session reports
+  // Reverse-domain application id; names the folder of the webview's own data (WebView2).
+  std::string identifier;
   std::string title;
   int width = 1024;
   int height = 740;
