@@ -2,7 +2,6 @@
 // TALVEX_PROFILE_FILE) becomes compile-time constants; the output goes to TALVEX_UI_OUT.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 
 const profileFile = resolve(process.env.TALVEX_PROFILE_FILE ?? resolve(__dirname, '../config/devnet.json'));
@@ -22,15 +21,23 @@ const uiProfile = {
 };
 
 export default defineConfig({
-  plugins: [react()],
   base: '/',
   resolve: {
-    alias: {
+    alias: [
       // The chain library's JSON-RPC client reaches ENS name resolution from every class, and
       // with it a Unicode name normaliser of about 25 KB (gzip), though the chain has no name
       // service and the UI never resolves a name: lib/no-ens-names.ts refuses names instead.
-      '@adraffy/ens-normalize': resolve(__dirname, 'lib/no-ens-names.ts'),
-    },
+      { find: '@adraffy/ens-normalize', replacement: resolve(__dirname, 'lib/no-ens-names.ts') },
+      // The screens are written to React's API (and type-checked against its types) and run on
+      // preact/compat, which implements that API: the start-up script falls from 85 to 26 KB
+      // (gzip, bench/ui-bundle.mjs). JSX compiles from tsconfig's "react-jsx" to
+      // react/jsx-runtime, mapped too. The tests, which import the stores, get the same mapping.
+      // The compat layer gives a text input's onChange the input event, as React does.
+      { find: /^react$/, replacement: 'preact/compat' },
+      { find: /^react-dom$/, replacement: 'preact/compat' },
+      { find: /^react-dom\/client$/, replacement: 'preact/compat/client' },
+      { find: /^react\/jsx-(dev-)?runtime$/, replacement: 'preact/compat/jsx-$1runtime' },
+    ],
   },
   define: { __TALVEX_PROFILE__: JSON.stringify(uiProfile) },
   build: {
