@@ -5,6 +5,7 @@
 //   file size; 24 concurrent requests for a 64 MiB container: peak memory and threads.
 // Usage: audio_bench [encrypt MiB, default 256] [serve MiB, default 16]
 #include <fcntl.h>
+#include <malloc.h>
 #include <openssl/evp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,25 +196,26 @@ int peak_child(const std::string& what, const fs::path& file) {
   return 0;
 }
 
-// The floor for serving a container: read it and run one AES-256-GCM decryption pass.
+// The floor for serving a container: read it and run one AES-256-GCM decryption pass over the
+// same buffer (in place: the fastest plain way, one buffer of the file's size, as ours).
 std::string baseline_open(const fs::path& in, const unsigned char* key) {
   std::string raw = platform::read_file(in).value();
   const std::size_t n = raw.size() - 28;
-  std::string plain(n, '\0');
-  auto* c = reinterpret_cast<const unsigned char*>(raw.data());
+  auto* c = reinterpret_cast<unsigned char*>(raw.data());
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   int len = 0;
   unsigned char tag[16];
   std::memcpy(tag, c + 12 + n, 16);
   if (EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, c) != 1 ||
-      EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, c + 12,
-                        static_cast<int>(n)) != 1 ||
+      EVP_DecryptUpdate(ctx, c + 12, &len, c + 12, static_cast<int>(n)) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag) != 1 ||
       EVP_DecryptFinal_ex(ctx, nullptr, &len) != 1) {
     die("baseline open");
   }
   EVP_CIPHER_CTX_free(ctx);
-  return plain;
+  raw.erase(0, 12);
+  raw.resize(n);
+  return raw;
 }
 
 double median(std::vector<double> v) {
@@ -228,6 +230,12 @@ int main(int argc, char** argv) {
     ::dup2(::open("/dev/null", O_WRONLY), 1);
     return peak_child(argv[2], argv[3]);
   }
+  // Timings measure the work, not the virtual machine's cost of faulting in fresh pages: large
+  // buffers stay in one heap and are reused by both sides alike (the peak-memory children above
+  // keep the allocator's defaults).
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   const std::size_t enc_mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
   const std::size_t serve_mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 16;
   report = ::fdopen(::dup(1), "w");
