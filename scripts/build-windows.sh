@@ -14,8 +14,9 @@
 #   scripts/build-windows.sh --deps    the dependency prefix only; prints its path last
 #
 # Environment: TALVEX_CACHE (cache root), TALVEX_WIN_BUILD (build folder, default
-# build-windows/), TALVEX_PROFILE (default devnet), TALVEX_WIN_UI (ON to embed the Vite build
-# of ui/ instead of the placeholder page; needs ui/node_modules).
+# build-windows/), TALVEX_PROFILE (default devnet), TALVEX_WIN_UI (ON: embed the Vite build of
+# ui/, which needs ui/node_modules; OFF: the placeholder page, for host-only work; default: ON
+# when ui/node_modules is installed).
 set -euo pipefail
 shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -214,8 +215,18 @@ deps="$(windows_deps)"
 
 webview2_sdk="$("$root/scripts/webview2-sdk.sh")"
 
-ui_opts=(-DTALVEX_UI=OFF)
-[ "${TALVEX_WIN_UI:-OFF}" = "ON" ] && ui_opts=(-DTALVEX_UI=ON)
+win_ui="${TALVEX_WIN_UI:-}"
+if [ -z "$win_ui" ]; then
+  win_ui=OFF
+  [ -f "$root/ui/node_modules/.package-lock.json" ] && win_ui=ON
+fi
+if [ "$win_ui" = "ON" ]; then
+  ui_opts=(-DTALVEX_UI=ON)
+else
+  ui_opts=(-DTALVEX_UI=OFF)
+  log "the window embeds the placeholder page (ui/node_modules is not installed:" \
+    "scripts/setup.sh --deps installs it)"
+fi
 start=$(date +%s)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DTALVEX_WINDOWS_DEPS="$deps" -DTALVEX_WEBVIEW2_SDK="$webview2_sdk" \
