@@ -29,10 +29,27 @@ files=("$build/$program")
 list="$build/installer-files.nsh"
 : >"$list"
 : >"$list.uninstall"
+# The build keeps its debug information (RelWithDebInfo); the installer carries the program
+# without it (a fifth of the size). A file that carries an Authenticode signature is packed as
+# it is: removing anything from it would break the signature.
+stage="$build/installer-stage"
+rm -rf "$stage" && mkdir -p "$stage"
+signed() {
+  command -v osslsigncode >/dev/null &&
+    osslsigncode extract-signature -in "$1" -out "$stage/.signature" >/dev/null 2>&1
+}
 for f in "${files[@]}"; do
+  staged="$stage/$(basename "$f")"
+  if signed "$f"; then
+    cp "$f" "$staged"
+  else
+    x86_64-w64-mingw32-strip --strip-debug -o "$staged" "$f"
+  fi
+  f="$staged"
   printf 'File "%s"\n' "$f" >>"$list"
   printf 'Delete "$INSTDIR\\%s"\n' "$(basename "$f")" >>"$list.uninstall"
 done
 makensis -V2 -DVERSION="$version" -DFILES="$list" -DPROGRAM="$program" -DOUTFILE="$out" \
   "$root/packaging/windows/installer.nsi" >&2
+rm -rf "$stage"
 echo "$out"

@@ -75,6 +75,11 @@ ls -l "$work/artifacts"
 "$WINE" "$work/artifacts/setup-1.4.1.exe" /S >/dev/null 2>&1
 check "1.4.1 installs the program per user" test -f "$install_dir/talvex-update-probe.exe"
 check "the uninstaller is installed" test -f "$install_dir/uninstall.exe"
+check "the installed program carries no debug information" \
+  eval '! x86_64-w64-mingw32-objdump -h "$install_dir/talvex-update-probe.exe" | grep -q debug_info'
+check "  ... while the build's program keeps it" \
+  eval 'x86_64-w64-mingw32-objdump -h "$build/talvex-update-probe.exe" | grep -q debug_info'
+
 check "a Start-menu entry" test -f "$start_menu"
 check "the Add/Remove entry under HKCU says 1.4.1" test "$(installed_version)" = "1.4.1"
 
