@@ -264,10 +264,11 @@ int main(int argc, char** argv) {
     base_sync.push_back(seconds([&] { baseline_encrypt(big, dir / "base_sync.tvx", true); }));
   }
   std::fprintf(report,
-               "encrypt_audio %zu MiB: %.3f s; reference read+seal+write %.3f s (ratio %.2f, goal "
-               "<= 1.2); reference with fsync %.3f s (ratio %.2f)\n",
-               enc_mib, median(ours), median(base), median(ours) / median(base), median(base_sync),
-               median(ours) / median(base_sync));
+               "encrypt_audio %zu MiB: %.3f s; reference read+seal+write+fsync %.3f s (ratio %.2f, "
+               "goal <= 1.2; the output is written durably, as the reference does); without the "
+               "fsync %.3f s (ratio %.2f: what the disk's flush costs)\n",
+               enc_mib, median(ours), median(base_sync), median(ours) / median(base_sync),
+               median(base), median(ours) / median(base));
 
   // --- serving ---
   const fs::path song = dir / "song.mp3";
