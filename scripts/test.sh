@@ -48,17 +48,30 @@ run_part "fuzz (short)" "$root/scripts/fuzz.sh" --time 20
 run_part "demo network" "$root/devnet/test"
 run_part "ui" bash -c "cd '$root/ui' && npm test --silent"
 
+# The Windows program, cross-built with mingw-w64 (dependencies cached outside the checkout),
+# here so that the release below carries its installer; its tests run at the end.
+win_build="${TALVEX_WIN_BUILD:-$root/build-windows}"
+run_part "windows: cross-build" "$root/scripts/test-windows.sh" build
+
 # A release 1.5.0 of the devnet profile, signed with the test build's feed key (the key pair
 # lives in build/update-key/), as the release script makes one: the Debian package, the
-# program the updater installs, the Windows installer when TALVEX_WINDOWS_INSTALLER names one,
-# their signatures and the feed manifest. Its feed serves the artifacts from 127.0.0.1:18602.
+# program the updater installs, the Windows installer (TALVEX_WINDOWS_INSTALLER, else one made
+# from the cross-build above), their signatures and the feed manifest. Its feed serves the
+# artifacts from 127.0.0.1:18602.
 release_dir="$root/build-release/out"
 release() {
   rm -rf "$release_dir"
+  local installer="${TALVEX_WINDOWS_INSTALLER:-}"
+  if [ -z "$installer" ] && [ -f "$win_build/talvex-desktop-wallet.exe" ]; then
+    installer="$root/build-release/talvex-1.5.0-setup.exe"
+    mkdir -p "$root/build-release"
+    "$root/scripts/package-windows.sh" --version 1.5.0 --out "$installer" "$win_build" \
+      >/dev/null || return 1
+  fi
   "$root/scripts/release.sh" --version 1.5.0 --profile devnet --automation \
     --key "$root/build/update-key/minisign.key" --pubkey "$root/build/update-key/minisign.pub" \
     --base-url http://127.0.0.1:18602/artifacts --out "$release_dir" \
-    --windows-installer "${TALVEX_WINDOWS_INSTALLER:-}" --notes "Release built by scripts/test.sh"
+    --windows-installer "$installer" --notes "Release built by scripts/test.sh"
 }
 run_part "release" release
 # The release's files, and its package installed on this machine, started and purged again.
@@ -75,9 +88,8 @@ e2e() {
 }
 run_part "end-to-end" e2e
 
-# The Windows program: cross-built with mingw-w64 (dependencies cached outside the checkout),
-# its host tests and the bridge driver under Wine, the installer and the updater under Wine.
-run_part "windows: cross-build" "$root/scripts/test-windows.sh" build
+# The Windows program built above: its host tests and the bridge driver under Wine, the
+# installer and the updater under Wine.
 run_part "windows: host tests (wine)" "$root/scripts/test-windows.sh" host
 run_part "windows: bridge end to end (wine)" "$root/scripts/test-windows.sh" bridge
 run_part "windows: installer, signing and update (wine)" "$root/scripts/test-windows.sh" installer
